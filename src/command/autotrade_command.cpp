@@ -1,0 +1,108 @@
+#include "command/autotrade_command.h"
+
+#include <stdio.h>
+
+#include "command/status_display.h"
+#include "config/always_trade_list.h"
+#include "config/settings_file.h"
+#include "config/trade_options.h"
+#include "host/tivmain.h"
+#include "plugin/plugin_identity.h"
+#include "plugin/text.h"
+
+enum { InGameState = 5, MaxDelay = 150 };
+
+static void StoreFlag(const char* key, bool set)
+{
+    SettingsWriteString("Settings", key, set ? "TRUE" : "FALSE");
+}
+
+static void SetAcceptEveryone(bool set)
+{
+    TradeOptions.AutoAcceptEveryone = set;
+    StoreFlag("AutoAcceptEveryone", set);
+    WriteChatf("AutoAcceptEveryone is now: %s", StateWord(set));
+    LoadSettings();
+}
+
+static void Toggle(bool* flag, const char* key)
+{
+    *flag = !*flag;
+    StoreFlag(key, *flag);
+    WriteChatf("%s is now: %s", key, StateWord(*flag));
+    LoadSettings();
+}
+
+static void SetDelay(const char* args)
+{
+    char word[TextBufferSize];
+    word[0] = '\0';
+    GetArg(word, args, 2, 0, 0, 0, 0, 0);
+    int32_t delay = ReadNumber(word);
+    if (delay == 0) {
+        TradeOptions.AutoDelay = 0;
+        SettingsWriteString("Settings", "AutoDelay", "0");
+        WriteChatf("Kestrin::Delay is now disabled.");
+    } else if (delay >= 1 && delay <= MaxDelay) {
+        char digits[16];
+        snprintf(digits, sizeof digits, "%d", (int)delay);
+        TradeOptions.AutoDelay = delay;
+        SettingsWriteString("Settings", "AutoDelay", digits);
+        WriteChatf("Kestrin::Delay is set to %d (%.2f secs).", (int)delay, delay / 10.0);
+    } else {
+        WriteChatf("Kestrin::Delay argument out of limits (0-150).");
+    }
+    LoadSettings();
+}
+
+static void Remove(const char* args)
+{
+    char word[TextBufferSize];
+    word[0] = '\0';
+    GetArg(word, args, 2, 0, 0, 0, 0, 0);
+    if (word[0] == '\0') {
+        WriteChatf("No name given to remove from list.");
+        return;
+    }
+    RemoveTradeName(word);
+}
+
+void AutoTradeCommand(void* player, char* args)
+{
+    (void)player;
+    char first[TextBufferSize];
+    first[0] = '\0';
+    GetArg(first, args, 1, 0, 0, 0, 0, 0);
+    if (gGameState != InGameState)
+        return;
+    if (args[0] == '\0') {
+        ShowStatus(false);
+        WriteChatf("\awUse '\at/autotrade help\aw' to display command help.");
+        return;
+    }
+    if (EqualIgnoringCase(args, "help"))
+        ShowStatus(true);
+    else if (EqualIgnoringCase(args, "TRUE") || EqualIgnoringCase(args, "ON"))
+        SetAcceptEveryone(true);
+    else if (EqualIgnoringCase(args, "FALSE") || EqualIgnoringCase(args, "OFF"))
+        SetAcceptEveryone(false);
+    else if (EqualIgnoringCase(args, "report"))
+        Toggle(&TradeOptions.ReportTradeReject, "ReportTradeReject");
+    else if (EqualIgnoringCase(args, "echo"))
+        Toggle(&TradeOptions.EchoTradeInfo, "EchoTradeInfo");
+    else if (EqualIgnoringCase(args, "gold"))
+        Toggle(&TradeOptions.AllowGoldandLowerDump, "AllowGoldandLowerDump");
+    else if (EqualIgnoringCase(args, "reject"))
+        Toggle(&TradeOptions.AutoReject, "AutoReject");
+    else if (EqualIgnoringCase(first, "delay"))
+        SetDelay(args);
+    else if (EqualIgnoringCase(first, "list"))
+        ListTradeNames();
+    else if (EqualIgnoringCase(first, "remove"))
+        Remove(args);
+    else if (EqualIgnoringCase(first, "load") || EqualIgnoringCase(first, "reload")) {
+        WriteChatf("\ar%s\aw::\ayReloading options.", PluginName);
+        LoadSettings();
+    } else
+        AddTradeName(args);
+}

@@ -1,0 +1,9 @@
+#ifndef KESTRIN_COMMAND_AUTOTRADE_COMMAND_H
+#define KESTRIN_COMMAND_AUTOTRADE_COMMAND_H
+
+/* Handler of "/autotrade": shows and changes the options and edits the
+ * always-trade list. Every change is written to the settings file and the
+ * whole file is loaded again. Silent outside the in-game state. */
+void AutoTradeCommand(void* player, char* args);
+
+#endif

@@ -1,0 +1,54 @@
+#include "config/always_trade_list.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+/* The one part of the plug-in that owns heap memory: names can be up to
+ * 2047 bytes, so fixed slots would cost 200 KB for a list that is mostly a
+ * handful of short names. */
+static char* AlwaysTradeList[MaxTradeNames];
+static int AlwaysTradeCount;
+
+void ClearTradeList()
+{
+    for (int i = 0; i < AlwaysTradeCount; i++) {
+        free(AlwaysTradeList[i]);
+        AlwaysTradeList[i] = NULL;
+    }
+    AlwaysTradeCount = 0;
+}
+
+void AppendTradeName(const char* name)
+{
+    if (AlwaysTradeCount >= MaxTradeNames)
+        return;
+    size_t n = strlen(name);
+    char* copy = (char*)malloc(n + 1);
+    if (!copy)
+        return;
+    memcpy(copy, name, n + 1);
+    AlwaysTradeList[AlwaysTradeCount++] = copy;
+}
+
+void EraseTradeName(int index)
+{
+    if (index < 0 || index >= AlwaysTradeCount)
+        return;
+    free(AlwaysTradeList[index]);
+    memmove(&AlwaysTradeList[index], &AlwaysTradeList[index + 1],
+            (size_t)(AlwaysTradeCount - index - 1) * sizeof AlwaysTradeList[0]);
+    AlwaysTradeCount--;
+    AlwaysTradeList[AlwaysTradeCount] = NULL;
+}
+
+int TradeNameCount()
+{
+    return AlwaysTradeCount;
+}
+
+const char* TradeNameAt(int index)
+{
+    if (index < 0 || index >= AlwaysTradeCount)
+        return "";
+    return AlwaysTradeList[index];
+}

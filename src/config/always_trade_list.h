@@ -1,0 +1,25 @@
+/* The always-trade list: the characters whose trades are handled while
+ * AutoAcceptEveryone is off. */
+#ifndef KESTRIN_CONFIG_ALWAYS_TRADE_LIST_H
+#define KESTRIN_CONFIG_ALWAYS_TRADE_LIST_H
+
+enum { MaxTradeNames = 100 };
+
+/* Storage. Entries are owned copies, in order; at most MaxTradeNames. */
+void ClearTradeList();
+/* Appends a copy of name; does nothing when the list is full or memory is
+ * short. */
+void AppendTradeName(const char* name);
+/* Erases entry index; later entries move up and keep their order. */
+void EraseTradeName(int index);
+int TradeNameCount();
+const char* TradeNameAt(int index);
+
+/* Operations. Every change is saved, then the whole file is loaded again. */
+bool IsOnTradeList(const char* name);
+void ListTradeNames();
+void AddTradeName(const char* text);
+void RemoveTradeName(const char* name);
+void SaveTradeList();
+
+#endif

@@ -1,0 +1,52 @@
+/*
+ * Kestrin's own reader and writer of INI files, for platforms that have no
+ * private-profile functions. It gives the same results as those functions:
+ * section and key names compared without case, the first section of a name
+ * is the one read and written, values trimmed of surrounding blanks and of
+ * one pair of matching quotes, the file written with CRLF line ends, a new
+ * key appended to its section and a new section appended to the file.
+ *
+ * The parsed file is kept while the file on disk is unchanged (size,
+ * modification time, identity), so a run of reads parses it once. Every
+ * change is written with one atomic rewrite: a temporary file in the same
+ * folder, flushed, then renamed over the old one. A change that would leave
+ * the text as it is does not touch the file. A failed write leaves the old
+ * file whole and reports nothing.
+ */
+#ifndef KESTRIN_CONFIG_INI_PROFILE_H
+#define KESTRIN_CONFIG_INI_PROFILE_H
+
+#include <stddef.h>
+
+/* The value of key in section, or def when the file, the section or the key
+ * is missing (or the key has no '='). Cut to size-1 bytes, always
+ * terminated. A NULL def reads as empty. */
+void IniGetString(const char* section, const char* key, const char* def,
+                  char* buffer, size_t size, const char* path);
+
+/* Stores value under section and key, creating the file, the section and the
+ * key as needed. Leading and trailing blanks of the value are not kept. */
+void IniWriteString(const char* section, const char* key, const char* value, const char* path);
+
+/* Replaces every key of section with keyList: "key=value" texts, each
+ * NUL-terminated, the list ended by an empty text. A section that does not
+ * exist is created only when the list holds a key. */
+void IniWriteSection(const char* section, const char* keyList, const char* path);
+
+/* Drops the parsed file kept in memory. */
+void IniForget();
+
+/* Counters of real file work, for the tests and benchmarks that guard the
+ * per-frame and per-load costs. */
+struct IniCounters {
+    unsigned long parses;   /* file read from disk and parsed */
+    unsigned long rewrites; /* file replaced on disk */
+};
+extern IniCounters IniStats;
+
+/* Fault seam: the steps of a rewrite that can fail. When IniFailHook is set
+ * and returns non-zero for a step, that step fails as the system call would. */
+enum IniStep { IniStepOpen, IniStepWrite, IniStepFlush, IniStepClose, IniStepRename };
+extern int (*IniFailHook)(IniStep step);
+
+#endif

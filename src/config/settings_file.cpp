@@ -1,0 +1,50 @@
+#include "config/settings_file.h"
+
+#include <stdio.h>
+
+#include "plugin/plugin_identity.h"
+
+#if defined(_WIN32)
+#  include <windows.h>
+#else
+#  include "config/ini_profile.h"
+#endif
+
+void SettingsReadString(const char* section, const char* key, const char* def, char* buffer, size_t size)
+{
+    if (size == 0)
+        return;
+    buffer[0] = '\0';
+    if (SettingsFilePath[0] == '\0') {
+        snprintf(buffer, size, "%s", def ? def : "");
+        return;
+    }
+#if defined(_WIN32)
+    GetPrivateProfileStringA(section, key, def, buffer, (DWORD)size, SettingsFilePath);
+#else
+    IniGetString(section, key, def, buffer, size, SettingsFilePath);
+#endif
+}
+
+void SettingsWriteString(const char* section, const char* key, const char* value)
+{
+    if (SettingsFilePath[0] == '\0')
+        return;
+#if defined(_WIN32)
+    WritePrivateProfileStringA(section, key, value, SettingsFilePath);
+#else
+    IniWriteString(section, key, value, SettingsFilePath);
+#endif
+}
+
+void SettingsClearSection(const char* section)
+{
+    if (SettingsFilePath[0] == '\0')
+        return;
+    static const char emptyKeyList[2] = {'\0', '\0'};
+#if defined(_WIN32)
+    WritePrivateProfileSectionA(section, emptyKeyList, SettingsFilePath);
+#else
+    IniWriteSection(section, emptyKeyList, SettingsFilePath);
+#endif
+}

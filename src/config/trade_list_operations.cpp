@@ -1,0 +1,81 @@
+#include <stdio.h>
+#include <string.h>
+
+#include "config/always_trade_list.h"
+#include "config/settings_file.h"
+#include "config/trade_options.h"
+#include "host/tivmain.h"
+#include "plugin/text.h"
+
+bool IsOnTradeList(const char* name)
+{
+    for (int i = 0; i < TradeNameCount(); i++)
+        if (EqualIgnoringCase(TradeNameAt(i), name))
+            return true;
+    return false;
+}
+
+void ListTradeNames()
+{
+    int n = TradeNameCount();
+    WriteChatf("\amThere %s <\ao%d\am> %s in your list of people to always trade with:",
+               n == 1 ? "is" : "are", n, n == 1 ? "name" : "names");
+    for (int i = 0; i < n; i++)
+        WriteChatf("\aw-- '\at%s\aw'", TradeNameAt(i));
+}
+
+void AddTradeName(const char* text)
+{
+    if (text[0] == '\0')
+        return;
+    /* A line break would split the entry into extra lines of the file. */
+    if (strchr(text, '\r') || strchr(text, '\n')) {
+        WriteChatf("Name \ay< %s >\ax holds a line break, not adding it.", text);
+        return;
+    }
+    if (IsOnTradeList(text)) {
+        WriteChatf("Name \ay< %s >\ax already exists in your list, not adding it again.", text);
+        return;
+    }
+    if (TradeNameCount() >= MaxTradeNames) {
+        WriteChatf("You can only have \ay%d\ax names in your allow list, and you are at max.  \ay< %s >\ax not added.",
+                   (int)MaxTradeNames, text);
+        return;
+    }
+    WriteChatf("Adding \ay< %s >\ax to list of people you'll always trade with", text);
+    AppendTradeName(text);
+    SaveTradeList();
+    LoadSettings();
+}
+
+void RemoveTradeName(const char* name)
+{
+    bool removed = false;
+    int i = 0;
+    while (i < TradeNameCount()) {
+        if (EqualIgnoringCase(TradeNameAt(i), name)) {
+            EraseTradeName(i);
+            if (!removed)
+                WriteChatf("Removed \ay< %s >\ax from list of people you'll always trade with.", name);
+            removed = true;
+        } else {
+            i++;
+        }
+    }
+    if (!removed) {
+        WriteChatf("< %s > not found on list of names of people you'll always trade with.", name);
+        return;
+    }
+    SaveTradeList();
+    LoadSettings();
+}
+
+void SaveTradeList()
+{
+    SettingsClearSection("Names");
+    for (int i = 0; i < TradeNameCount(); i++) {
+        char key[16];
+        snprintf(key, sizeof key, "Name%d", i);
+        SettingsWriteString("Names", key, TradeNameAt(i));
+    }
+}

@@ -1,0 +1,23 @@
+/* The six options, as a load of Kestrin.ini gives them. */
+#ifndef KESTRIN_CONFIG_TRADE_OPTIONS_H
+#define KESTRIN_CONFIG_TRADE_OPTIONS_H
+
+#include <stdint.h>
+
+struct TradeOptionsRecord {
+    bool AutoAcceptEveryone;
+    bool ReportTradeReject;
+    bool EchoTradeInfo;
+    bool AllowGoldandLowerDump;
+    bool AutoReject;
+    int32_t AutoDelay; /* tenths of a second, 0 to 150 after every load */
+};
+
+/* All off and 0 until the first load. */
+extern TradeOptionsRecord TradeOptions;
+
+/* Reads the whole settings file into TradeOptions and AlwaysTradeList,
+ * writing the five flags back as "TRUE" or "FALSE". Prints nothing. */
+void LoadSettings();
+
+#endif

@@ -1,0 +1,46 @@
+#include "plugin/lifecycle.h"
+
+#include "command/autotrade_command.h"
+#include "config/always_trade_list.h"
+#include "config/trade_options.h"
+#include "host/tivmain.h"
+#include "plugin/plugin_identity.h"
+#include "plugin/text.h"
+#include "trade/trade_watcher.h"
+
+enum { InGameState = 5 };
+
+void PluginAttach()
+{
+    DebugSpewAlways("%s Module Loaded", "Kestrin");
+    ComposeSettingsPath(gszINIPath, sizeof gszINIPath);
+    if (SettingsFilePath[0] == '\0')
+        DebugSpewAlways("%s settings directory name too long; settings will not be read or saved", "Kestrin");
+    CopyText(PluginName, sizeof PluginName, "Kestrin");
+}
+
+void PluginDetach()
+{
+    DebugSpewAlways("%s Module Unloaded", "Kestrin");
+    ClearTradeList();
+}
+
+void PluginInitialize()
+{
+    DebugSpewAlways("Initializing Kestrin");
+    LoadSettings();
+    AddCommand("/autotrade", AutoTradeCommand, 0, 1, 0);
+}
+
+void PluginShutdown()
+{
+    DebugSpewAlways("Shutting down Kestrin");
+    RemoveCommand("/autotrade");
+}
+
+void PluginPulse()
+{
+    if (gGameState != InGameState)
+        return;
+    RunTradeWatcher();
+}

@@ -1,0 +1,17 @@
+/* The plug-in's frame: what each call from the system loader and the host
+ * does, in order. The exported entry points only forward here. */
+#ifndef KESTRIN_PLUGIN_LIFECYCLE_H
+#define KESTRIN_PLUGIN_LIFECYCLE_H
+
+/* Library attach: debug line, settings path, plug-in name. */
+void PluginAttach();
+/* Library detach: debug line, then the always-trade list is released. */
+void PluginDetach();
+/* Loads the settings, then registers /autotrade. */
+void PluginInitialize();
+/* Removes /autotrade. Nothing is saved. */
+void PluginShutdown();
+/* One frame: the trade watcher, only in the in-game state. */
+void PluginPulse();
+
+#endif

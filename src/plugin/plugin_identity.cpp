@@ -1,0 +1,19 @@
+#include <stddef.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "plugin/plugin_identity.h"
+
+char SettingsFilePath[PathBufferSize];
+char PluginName[PathBufferSize];
+
+void ComposeSettingsPath(const char* directory, size_t directorySize)
+{
+    SettingsFilePath[0] = '\0';
+    size_t length = strnlen(directory, directorySize);
+    if (length == directorySize)
+        return;
+    int written = snprintf(SettingsFilePath, sizeof SettingsFilePath, "%s\\%s.ini", directory, "Kestrin");
+    if (written < 0 || (size_t)written >= sizeof SettingsFilePath)
+        SettingsFilePath[0] = '\0';
+}

@@ -1,0 +1,18 @@
+/* The plug-in's name and the full name of its settings file. */
+#ifndef KESTRIN_PLUGIN_IDENTITY_H
+#define KESTRIN_PLUGIN_IDENTITY_H
+
+#include <stddef.h>
+
+enum { PathBufferSize = 260 };
+
+extern char SettingsFilePath[PathBufferSize];
+extern char PluginName[PathBufferSize];
+
+/* Composes SettingsFilePath from the host's settings directory as
+ * "<directory>\Kestrin.ini". A directory whose composed name would not fit
+ * (or that is not terminated within the host's array) leaves the path empty:
+ * every settings access is then skipped rather than sent to a cut path. */
+void ComposeSettingsPath(const char* directory, size_t directorySize);
+
+#endif

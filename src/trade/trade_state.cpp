@@ -1,0 +1,56 @@
+#include "trade/trade_state.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "config/trade_options.h"
+#include "host/tivmain.h"
+
+TradeStateRecord TradeState;
+
+bool IsTrueOrNull(char* buffer)
+{
+    ParseMacroData(buffer);
+    return strcmp(buffer, "TRUE") == 0 || strcmp(buffer, "NULL") == 0;
+}
+
+void BuildAcceptCommand()
+{
+    if (TradeOptions.AutoDelay != 0 && TradeOptions.AutoAcceptEveryone)
+        snprintf(TradeState.ResponseCommand, sizeof TradeState.ResponseCommand,
+                 "/timed %d /nomodkey /notify tradewnd TRDW_Trade_Button leftmouseup ", (int)TradeOptions.AutoDelay);
+    else
+        snprintf(TradeState.ResponseCommand, sizeof TradeState.ResponseCommand, "%s",
+                 "/nomodkey /notify tradewnd TRDW_Trade_Button leftmouseup ");
+}
+
+void BuildCancelCommand()
+{
+    if (TradeOptions.AutoDelay != 0)
+        snprintf(TradeState.ResponseCommand, sizeof TradeState.ResponseCommand,
+                 "/timed %d /nomodkey /notify tradewnd TRDW_Cancel_Button leftmouseup ", (int)TradeOptions.AutoDelay);
+    else
+        snprintf(TradeState.ResponseCommand, sizeof TradeState.ResponseCommand, "%s",
+                 "/nomodkey /notify tradewnd TRDW_Cancel_Button leftmouseup ");
+}
+
+bool IsPlainCharacterName(const char* name)
+{
+    if (name[0] == '\0' || name[0] == '/' || strcmp(name, "NULL") == 0)
+        return false;
+    for (const unsigned char* p = (const unsigned char*)name; *p; p++)
+        if (*p <= ' ' || *p == 0x7f || *p == '$' || *p == '{' || *p == '}' || *p == ';')
+            return false;
+    return true;
+}
+
+void ComposeTell(const char* message)
+{
+    char* tell = TradeState.TellCommand;
+    tell[0] = '\0';
+    if (!IsPlainCharacterName(TradeState.TraderName))
+        return;
+    int n = snprintf(tell, TextBufferSize, "/tell %s %s", TradeState.TraderName, message);
+    if (n < 0 || n >= TextBufferSize)
+        tell[0] = '\0';
+}

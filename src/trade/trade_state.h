@@ -1,0 +1,42 @@
+/* What is known and decided about the trade window that is open now. */
+#ifndef KESTRIN_TRADE_TRADE_STATE_H
+#define KESTRIN_TRADE_TRADE_STATE_H
+
+#include "plugin/text.h"
+
+struct TradeStateRecord {
+    bool Handled;  /* decided for the window open now */
+    bool Rejected; /* the decision was a refusal; only with Handled */
+    char TraderName[TextBufferSize];
+    char RejectReason[TextBufferSize];
+    char ResponseCommand[TextBufferSize];
+    /* The private message to the trader; empty when none may be sent. */
+    char TellCommand[TextBufferSize];
+};
+
+extern TradeStateRecord TradeState;
+
+/* Expands the expression in buffer (2048 bytes) in place and is true when
+ * the whole result is exactly "TRUE" or exactly "NULL". The expansion stays
+ * in the buffer. */
+bool IsTrueOrNull(char* buffer);
+
+/* Writes the Trade button command into ResponseCommand, deferred by
+ * AutoDelay only while AutoAcceptEveryone is on. */
+void BuildAcceptCommand();
+
+/* Writes the Cancel button command into ResponseCommand, deferred whenever
+ * AutoDelay is not 0. */
+void BuildCancelCommand();
+
+/* True for a text that can only name a character: non-empty, not "NULL",
+ * and free of blanks, control bytes, '$', '{', '}', ';' and a leading '/'.
+ * Anything else could change what a tell line does when the host runs it. */
+bool IsPlainCharacterName(const char* name);
+
+/* Writes "/tell <trader> <message>" into TellCommand, or leaves it empty
+ * (no tell at all) when the trader's name is not a plain character name or
+ * the line would not fit: a cut name would be another player. */
+void ComposeTell(const char* message);
+
+#endif

@@ -1,0 +1,152 @@
+#include <string.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "plugin_fixture.h"
+
+using test::PluginTest;
+
+namespace {
+
+class Lifecycle : public PluginTest {};
+
+TEST_F(Lifecycle, DebugLinesAndCommandFollowTheHostsCalls)
+{
+    Load();
+    EXPECT_EQ(Debug(), std::vector<std::string>({"Kestrin Module Loaded"}));
+    EXPECT_TRUE(sim::RegisteredCommands().empty());
+
+    module.InitializePlugin();
+    sim::CommandRegistration reg{};
+    ASSERT_TRUE(sim::Registration("/autotrade", &reg));
+    EXPECT_EQ(reg.a, 0);
+    EXPECT_EQ(reg.b, 1);
+    EXPECT_EQ(reg.c, 0);
+    EXPECT_TRUE(test::FileExists(iniPath())) << "the first load creates the settings file";
+
+    std::string before = test::ReadFile(iniPath());
+    module.ShutdownPlugin();
+    EXPECT_TRUE(sim::RegisteredCommands().empty());
+    Unload();
+    EXPECT_EQ(Debug(), std::vector<std::string>({"Kestrin Module Loaded", "Initializing Kestrin",
+                                                 "Shutting down Kestrin", "Kestrin Module Unloaded"}));
+    EXPECT_EQ(test::ReadFile(iniPath()), before) << "nothing is saved at shut-down";
+}
+
+TEST_F(Lifecycle, ExportsTheVersion)
+{
+    Load();
+    ASSERT_NE(module.TivVersion, nullptr);
+    EXPECT_EQ(*module.TivVersion, 2.32f);
+    char buffer[64];
+    memset(buffer, 'x', sizeof buffer);
+    module.PelVersion(buffer);
+    EXPECT_EQ(strlen(buffer), 20u);
+    EXPECT_TRUE(std::regex_match(buffer, std::regex("[A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-6][0-9]")))
+        << buffer;
+    EXPECT_EQ(buffer[21], 'x') << "nothing written past the terminator";
+}
+
+TEST_F(Lifecycle, ThreadNotificationsChangeNothing)
+{
+    Start();
+    ASSERT_NE(module.DllMain, nullptr);
+    sim::ClearEvents();
+    std::string before = test::ReadFile(iniPath());
+    EXPECT_EQ(module.DllMain(nullptr, 2, nullptr), 1);
+    EXPECT_EQ(module.DllMain(nullptr, 3, nullptr), 1);
+    EXPECT_TRUE(sim::Events().empty());
+    EXPECT_EQ(test::ReadFile(iniPath()), before);
+    EXPECT_EQ(sim::RegisteredCommands(), std::vector<std::string>({"/autotrade"}));
+}
+
+TEST_F(Lifecycle, TrailingBackslashInTheDirectoryIsUsedUnchanged)
+{
+    sim::SetSettingsDirectory(dir.path() + "\\");
+    Start();
+    /* "dir\\Kestrin.ini": both backslashes are folder separators here, so
+     * the file lands in the settings directory. */
+    EXPECT_TRUE(test::FileExists(iniPath()));
+}
+
+/* A directory whose composed name does not fit 259 characters: no file is
+ * read or written at all, not even at a cut name. */
+TEST_F(Lifecycle, OverlongSettingsDirectoryTouchesNoFile)
+{
+    std::string deep = dir.path();
+    while (deep.size() < 250)
+        deep += "/" + std::string(std::min<size_t>(40, 250 - deep.size()), 'd');
+    std::filesystem::create_directories(deep);
+    sim::SetSettingsDirectory(deep);
+    Start();
+    EXPECT_EQ(Debug().at(1), "Kestrin settings directory name too long; settings will not be read or saved");
+    EXPECT_TRUE(std::filesystem::is_empty(deep));
+    sim::ClearEvents();
+    Type("/autotrade bob");
+    Type("/autotrade delay 20");
+    EXPECT_TRUE(std::filesystem::is_empty(deep));
+    std::vector<std::string> parent;
+    for (auto& e : std::filesystem::directory_iterator(std::filesystem::path(deep).parent_path()))
+        parent.push_back(e.path().filename().string());
+    EXPECT_EQ(parent.size(), 1u) << "no file beside the settings directory either";
+    /* Defaults stand: every flag on, no delay, an empty list. */
+    sim::ClearEvents();
+    Type("/autotrade");
+    EXPECT_EQ(Chat().at(2), "Status AutoAcceptEveryone is Currently: \agON");
+    EXPECT_EQ(Chat().at(7), "Status AutoDelay is Currently: 0 (0.00 secs)");
+}
+
+TEST_F(Lifecycle, UnterminatedSettingsDirectoryIsRefused)
+{
+    sim::SetSettingsDirectory(std::string(300, 'a'));
+    Start();
+    EXPECT_EQ(Debug().at(1), "Kestrin settings directory name too long; settings will not be read or saved");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+/* Before InitializePlugin every option is off and the list is empty: a ready
+ * trade is left to the player by popup, with no tell and no report. */
+TEST_F(Lifecycle, StateIsZeroedBeforeInitialisation)
+{
+    Load();
+    sim::World& w = sim::Game();
+    sim::OpenTrade(w, "Bob");
+    w.freeSlots = 10;
+    w.hisReady = true;
+    sim::ClearEvents();
+    Frame();
+    EXPECT_EQ(Commands(), std::vector<std::string>({"/popup Manually accept or reject"}));
+    EXPECT_TRUE(Chat().empty());
+    EXPECT_FALSE(test::FileExists(iniPath()));
+}
+
+TEST_F(Lifecycle, EachLoadStartsFromZero)
+{
+    Start();
+    Type("/autotrade delay 30");
+    Unload();
+    sim::Reset(dir.path());
+    Load();
+    sim::World& w = sim::Game();
+    sim::OpenTrade(w, "Bob");
+    w.hisReady = true;
+    Frame();
+    /* No delay, no options until the settings are loaded again. */
+    EXPECT_EQ(Commands(), std::vector<std::string>({"/popup Manually accept or reject"}));
+}
+
+TEST_F(Lifecycle, OutsideTheGameStateAFrameDoesNothing)
+{
+    Start();
+    sim::SetGameState(3);
+    unsigned long before = sim::ExpansionCount();
+    sim::OpenTrade(sim::Game(), "Bob");
+    sim::Game().hisReady = true;
+    Frames(5);
+    EXPECT_EQ(sim::ExpansionCount(), before);
+    EXPECT_TRUE(Commands().empty());
+}
+
+} /* namespace */

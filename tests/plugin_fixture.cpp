@@ -1,0 +1,123 @@
+#include "plugin_fixture.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace test {
+
+TempDir::TempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "kestrin-test-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data()))
+        abort();
+    path_ = buffer.data();
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::string Lf(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            out += text[i];
+    return out;
+}
+
+void PluginTest::SetUp()
+{
+    sim::Reset(dir.path());
+}
+
+void PluginTest::TearDown()
+{
+    Unload();
+}
+
+void PluginTest::Load()
+{
+    std::string error;
+    ASSERT_TRUE(sim::LoadPlugin(sim::DefaultPluginPath(), &module, &error)) << error;
+}
+
+void PluginTest::Start()
+{
+    Load();
+    module.InitializePlugin();
+}
+
+void PluginTest::Unload()
+{
+    if (module.handle)
+        sim::UnloadPlugin(&module);
+}
+
+void PluginTest::Frame()
+{
+    sim::AdvanceClock(50);
+    module.OnPulse();
+}
+
+void PluginTest::Frames(int n)
+{
+    for (int i = 0; i < n; i++)
+        Frame();
+}
+
+void PluginTest::Type(const std::string& line)
+{
+    sim::Type(line);
+}
+
+void PluginTest::SetIni(const std::string& lfText)
+{
+    std::string crlf;
+    for (char c : lfText) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    WriteFile(iniPath(), crlf);
+}
+
+std::vector<std::string> PluginTest::Chat() const
+{
+    std::vector<std::string> lines;
+    for (const sim::Event& e : sim::Events())
+        if (e.kind == sim::EventKind::Chat || e.kind == sim::EventKind::ChatColor)
+            lines.push_back(e.text);
+    return lines;
+}
+
+} /* namespace test */

@@ -1,0 +1,67 @@
+/*
+ * A fixture that loads the built Kestrin module into the simulated host
+ * with a fresh settings directory of its own, as the game's host would.
+ */
+#ifndef KESTRIN_TESTS_PLUGIN_FIXTURE_H
+#define KESTRIN_TESTS_PLUGIN_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plugin_module.h"
+#include "sim_host.h"
+
+namespace test {
+
+/* A temporary directory, removed with everything in it. */
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& text);
+bool FileExists(const std::string& path);
+/* The text with CRLF line ends turned into LF, for readable expectations. */
+std::string Lf(const std::string& text);
+
+class PluginTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /* Loads the module (attach runs); the settings directory is set first. */
+    void Load();
+    /* Loads and calls InitializePlugin. */
+    void Start();
+    void Unload();
+
+    /* One game frame: the clock moves 50 ms, then OnPulse. */
+    void Frame();
+    void Frames(int n);
+    void Type(const std::string& line);
+
+    std::string Ini() const { return Lf(ReadFile(iniPath())); }
+    void SetIni(const std::string& lfText);
+    std::string iniPath() const { return dir.file("Kestrin.ini"); }
+
+    /* Chat lines (WriteChatf and WriteChatColor) since the last ClearEvents. */
+    std::vector<std::string> Chat() const;
+    std::vector<std::string> Commands() const { return sim::Texts(sim::EventKind::Command); }
+    std::vector<std::string> Debug() const { return sim::Texts(sim::EventKind::Debug); }
+
+    TempDir dir;
+    sim::PluginModule module;
+};
+
+} /* namespace test */
+
+#endif

@@ -1,0 +1,66 @@
+/*
+ * A small model of what Kestrin reads from the game: the trade window and
+ * the player's inventory, and what the game does when the trade window's
+ * buttons are pressed.
+ */
+#ifndef TIVSIM_TRADE_MODEL_H
+#define TIVSIM_TRADE_MODEL_H
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct Item {
+    bool present = false;
+    std::string name;
+    int container = 0; /* slots it holds; 0 for an item that is no container */
+    bool stackable = false;
+    int stack = 1;
+    int stackSize = 1;
+};
+
+/* A partial stack in the player's bags: count of size. */
+struct Stack {
+    std::string name;
+    int count = 0;
+    int size = 1;
+};
+
+enum { TradeSlots = 8, TopLevelSlots = 10 };
+enum { Plat = 0, Gold = 1, Silver = 2, Copper = 3 };
+
+struct World {
+    bool windowOpen = false;
+    std::string trader;
+    bool hisReady = false;
+    int64_t hisMoney[4] = {0, 0, 0, 0};
+    int64_t myMoney[4] = {0, 0, 0, 0};
+    Item mySlots[TradeSlots];  /* trade1 to trade8 */
+    Item hisSlots[TradeSlots]; /* trade9 to trade16 */
+
+    int freeSlots = 0;
+    std::string topLevel[TopLevelSlots]; /* slots 23 to 32; empty text is empty */
+    std::vector<Stack> stacks;
+    int64_t purse[4] = {0, 0, 0, 0};
+    std::string timeText; /* ${Time}; empty: the clock's time of day */
+};
+
+/* The value the game gives an expression ("${...}" included), or "NULL". */
+std::string ModelValue(World& world, const std::string& expression, int64_t clockMs);
+
+/* Opens a trade window with trader; everything offered is cleared. */
+void OpenTrade(World& world, const std::string& trader);
+/* The Trade button: the offer moves into the inventory, the window closes.
+ * Returns a line saying what moved. */
+std::string CompleteTrade(World& world);
+/* The Cancel button: everything goes back, the window closes. */
+std::string CancelTrade(World& world);
+/* Room left in the player's stacks of name (compared without case). */
+int FreeStackRoom(const World& world, const std::string& name);
+
+} /* namespace sim */
+
+#endif
