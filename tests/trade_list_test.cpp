@@ -1,0 +1,139 @@
+/* The always-trade list through /autotrade: add, remove, list, and the
+ * Names section as each change leaves it. */
+#include <sys/stat.h>
+
+#include "plugin_fixture.h"
+
+using test::PluginTest;
+
+namespace {
+
+class TradeList : public PluginTest {
+protected:
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        Start();
+        sim::ClearEvents();
+    }
+    std::vector<std::string> Say(const std::string& line)
+    {
+        sim::ClearEvents();
+        Type(line);
+        return Chat();
+    }
+    std::string Names()
+    {
+        std::string ini = Ini();
+        size_t at = ini.find("[Names]\n");
+        return at == std::string::npos ? "(none)" : ini.substr(at + 8);
+    }
+};
+
+TEST_F(TradeList, EmptyAndSingleListHeaders)
+{
+    EXPECT_EQ(Say("/autotrade list"),
+              std::vector<std::string>({"\amThere are <\ao0\am> names in your list of people to always trade with:"}));
+    Type("/autotrade Bob");
+    EXPECT_EQ(Say("/autotrade list extra words"),
+              std::vector<std::string>({"\amThere is <\ao1\am> name in your list of people to always trade with:",
+                                        "\aw-- '\atbob\aw'"}));
+}
+
+TEST_F(TradeList, AddKeepsTheTypedTextInTheFileAndLowerCaseInMemory)
+{
+    EXPECT_EQ(Say("/autotrade Bob"),
+              std::vector<std::string>({"Adding \ay< Bob >\ax to list of people you'll always trade with"}));
+    EXPECT_EQ(Names(), "Name0=Bob\n");
+    EXPECT_EQ(Say("/autotrade BOB"),
+              std::vector<std::string>({"Name \ay< BOB >\ax already exists in your list, not adding it again."}));
+    Type("/autotrade Bob Smith");
+    EXPECT_EQ(Names(), "Name0=bob\nName1=Bob Smith\n") << "the earlier name is written as loaded";
+    EXPECT_EQ(Say("/autotrade list").back(), "\aw-- '\atbob smith\aw'");
+}
+
+TEST_F(TradeList, TheHundredthNameFitsTheHundredAndFirstDoesNot)
+{
+    for (int i = 0; i < 99; i++)
+        Type("/autotrade Trader" + std::to_string(i));
+    EXPECT_EQ(Say("/autotrade Last"),
+              std::vector<std::string>({"Adding \ay< Last >\ax to list of people you'll always trade with"}));
+    std::string full = Ini();
+    EXPECT_EQ(Say("/autotrade Extra"),
+              std::vector<std::string>({"You can only have \ay100\ax names in your allow list, and you are at max.  "
+                                        "\ay< Extra >\ax not added."}));
+    EXPECT_EQ(Say("/autotrade TRADER5"),
+              std::vector<std::string>({"Name \ay< TRADER5 >\ax already exists in your list, not adding it again."}))
+        << "the duplicate test comes first";
+    EXPECT_EQ(Ini(), full);
+    EXPECT_NE(full.find("Name99=Last\n"), std::string::npos);
+}
+
+TEST_F(TradeList, RemoveTakesEveryEqualEntryWithOneMessage)
+{
+    SetIni("[Settings]\nAutoReject=TRUE\n[Names]\nName0=bob\nName1=alice\nName2=Bob\nFriend=Dan\nName150=Zed\n");
+    Type("/autotrade reload");
+    EXPECT_EQ(Say("/autotrade remove BOB"),
+              std::vector<std::string>({"Removed \ay< BOB >\ax from list of people you'll always trade with."}));
+    EXPECT_EQ(Names(), "Name0=alice\n") << "keys of other names vanish with the rewrite";
+    EXPECT_EQ(Say("/autotrade remove alice trailing words"),
+              std::vector<std::string>({"Removed \ay< alice >\ax from list of people you'll always trade with."}));
+    EXPECT_EQ(Names(), "");
+}
+
+TEST_F(TradeList, RemovingAnAbsentNameWritesNothing)
+{
+    Type("/autotrade bob");
+    std::string before = test::ReadFile(iniPath());
+    struct stat st0;
+    stat(iniPath().c_str(), &st0);
+    EXPECT_EQ(Say("/autotrade remove carl"),
+              std::vector<std::string>({"< carl > not found on list of names of people you'll always trade with."}));
+    EXPECT_EQ(Say("/autotrade remove bo"),
+              std::vector<std::string>({"< bo > not found on list of names of people you'll always trade with."}));
+    struct stat st1;
+    stat(iniPath().c_str(), &st1);
+    EXPECT_EQ(test::ReadFile(iniPath()), before);
+    EXPECT_EQ(st0.st_ino, st1.st_ino) << "the file was not rewritten";
+    EXPECT_EQ(Say("/autotrade remove"), std::vector<std::string>({"No name given to remove from list."}));
+}
+
+TEST_F(TradeList, NamesWrittenByHandSinceTheLastLoadAreLostAtTheNextChange)
+{
+    Type("/autotrade bob");
+    SetIni(Ini() + "Name1=carl\n");
+    Type("/autotrade dave");
+    EXPECT_EQ(Names(), "Name0=bob\nName1=dave\n");
+}
+
+TEST_F(TradeList, NamesPassAsValuesAndLineBreaksAreRefused)
+{
+    EXPECT_EQ(Say("/autotrade %s%n%d"),
+              std::vector<std::string>({"Adding \ay< %s%n%d >\ax to list of people you'll always trade with"}));
+    EXPECT_EQ(Names(), "Name0=%s%n%d\n");
+    std::string before = Ini();
+    EXPECT_EQ(Say("/autotrade evil\r\nName1=mallory"),
+              std::vector<std::string>({"Name \ay< evil\r\nName1=mallory >\ax holds a line break, not adding it."}));
+    EXPECT_EQ(Say("/autotrade a\nb"), std::vector<std::string>({"Name \ay< a\nb >\ax holds a line break, not adding it."}));
+    EXPECT_EQ(Ini(), before);
+    EXPECT_EQ(Say("/autotrade tab\there\x01"),
+              std::vector<std::string>({"Adding \ay< tab\there\x01 >\ax to list of people you'll always trade with"}));
+}
+
+TEST_F(TradeList, AFailedWriteLeavesTheFileAndTheListAsTheyWere)
+{
+    Type("/autotrade bob");
+    std::string before = test::ReadFile(iniPath());
+    chmod(iniPath().c_str(), 0444);
+    EXPECT_EQ(Say("/autotrade carl"),
+              std::vector<std::string>({"Adding \ay< carl >\ax to list of people you'll always trade with"}));
+    EXPECT_EQ(Say("/autotrade remove bob"),
+              std::vector<std::string>({"Removed \ay< bob >\ax from list of people you'll always trade with."}));
+    EXPECT_EQ(test::ReadFile(iniPath()), before);
+    EXPECT_EQ(Say("/autotrade list"),
+              std::vector<std::string>({"\amThere is <\ao1\am> name in your list of people to always trade with:",
+                                        "\aw-- '\atbob\aw'"}))
+        << "the load after each change shows what the file holds";
+}
+
+} /* namespace */

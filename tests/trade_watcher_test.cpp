@@ -1,0 +1,193 @@
+/* The watcher frame by frame: when a trade is decided, the latch, the
+ * report, and a whole trade carried out in the model. */
+#include "trade_fixture.h"
+
+using test::TradeTest;
+
+namespace {
+
+class Watcher : public TradeTest {};
+
+TEST_F(Watcher, ExactReportOfACoinOnlyTrade)
+{
+    Configure("");
+    Open("Bob", 12, 3);
+    Coin(15, 4, 3, 2);
+    W().timeText = "21:04:05";
+    Decide();
+    EXPECT_EQ(Commands(), std::vector<std::string>({Accept}));
+    EXPECT_EQ(Chat(), std::vector<std::string>({
+                          "\ay====================\ax",
+                          "\agTrade Information\ax",
+                          "\ay====================\ax",
+                          "Trade from: <Bob> at 21:04:05",
+                          "Inventory Slots Available: 12",
+                          "Top Level Inventory Slots Available: 3",
+                          "\ay====================\ax",
+                          "TotalInventorySpaceNeeded = 0",
+                          "TotalBagsGivenToMe = 0",
+                          "TotalPlatGivenToMe = 15",
+                          "TotalGoldGivenToMe = 4",
+                          "TotalSilverGivenToMe = 3",
+                          "TotalCopperGivenToMe = 2",
+                          "\ay====================\ax",
+                          "\agTRADE ACCEPTED\ax",
+                          "\ay====================\ax",
+                      }));
+}
+
+TEST_F(Watcher, ReportComesAfterTheCommandsAndAcceptedAfterRefusedShowsNoReason)
+{
+    Configure("AllowGoldandLowerDump=FALSE\n");
+    Open("Bob");
+    Coin(0, 1);
+    Decide();
+    const std::vector<sim::Event>& events = sim::Events();
+    ASSERT_GE(events.size(), 5u);
+    EXPECT_EQ(events[0].kind, sim::EventKind::Command);
+    EXPECT_EQ(events[1].kind, sim::EventKind::Trade) << "the cancel closed the window";
+    EXPECT_EQ(events[2].kind, sim::EventKind::Command);
+    EXPECT_EQ(events[3].kind, sim::EventKind::Tell);
+    EXPECT_EQ(events[4].kind, sim::EventKind::Chat);
+    Frame();
+    Open("Bob");
+    Coin(3);
+    Decide();
+    EXPECT_EQ(Tells(), std::vector<std::string>()) << "Rejected was cleared when the window closed";
+    std::vector<std::string> chat = Chat();
+    ASSERT_EQ(chat.size(), 16u);
+    EXPECT_EQ(chat[14], "\agTRADE ACCEPTED\ax");
+}
+
+TEST_F(Watcher, ATradeIsDecidedOncePerWindow)
+{
+    Configure(std::string("AutoDelay=20\n") + Quiet);
+    Open("Bob");
+    Put(9, "Gem");
+    Frames(3);
+    EXPECT_TRUE(Commands().empty()) << "not ready yet";
+    Decide();
+    EXPECT_EQ(Commands().size(), 1u);
+    /* The trader changes the offer and presses again during the delay. */
+    Put(10, "Ruby");
+    W().hisReady = false;
+    Frame();
+    W().hisReady = true;
+    sim::ClearEvents();
+    Frames(10);
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_TRUE(Chat().empty());
+}
+
+TEST_F(Watcher, ANewWindowUnseenClosedIsNotDecided)
+{
+    Configure(Quiet);
+    Open("Bob");
+    Decide();
+    ASSERT_EQ(Commands().size(), 1u);
+    /* Closed and reopened between two frames. */
+    Open("Carl");
+    Decide();
+    EXPECT_TRUE(Commands().empty());
+    W().windowOpen = false;
+    Frame();
+    Open("Carl");
+    Decide();
+    EXPECT_EQ(Commands().size(), 1u);
+}
+
+TEST_F(Watcher, ThePlayersOwnSideStopsTheDecision)
+{
+    Configure(Quiet);
+    for (int kind = 0; kind < 5; kind++) {
+        SCOPED_TRACE(kind);
+        Open("Bob");
+        if (kind < 4)
+            W().myMoney[kind] = 1;
+        else
+            W().mySlots[0] = sim::Item{true, "Lantern"};
+        Decide();
+        EXPECT_TRUE(Commands().empty());
+        sim::CancelTrade(W());
+        Frame();
+    }
+    Open("Bob");
+    W().mySlots[3] = sim::Item{true, "Lantern"};
+    Decide();
+    EXPECT_EQ(Commands().size(), 1u) << "only the first own slot is looked at";
+}
+
+TEST_F(Watcher, OutsideTheGameNothingIsDecidedOrReset)
+{
+    Configure(Quiet);
+    Open("Bob");
+    W().hisReady = true;
+    sim::SetGameState(1);
+    Frames(3);
+    EXPECT_TRUE(Commands().empty());
+    sim::SetGameState(5);
+    Frame();
+    ASSERT_EQ(Commands().size(), 1u);
+    /* Decided, then the window closes while out of the game: still latched
+     * for a new window until an in-game frame sees it closed. */
+    sim::SetGameState(1);
+    W().windowOpen = false;
+    Frame();
+    Open("Carl");
+    sim::SetGameState(5);
+    Decide();
+    EXPECT_TRUE(Commands().empty());
+}
+
+TEST_F(Watcher, ExpansionsPerFrame)
+{
+    Configure(std::string("AutoDelay=10\n"));
+    unsigned long before = sim::ExpansionCount();
+    Frames(10);
+    EXPECT_EQ(sim::ExpansionCount() - before, 10u) << "a closed window costs one expansion a frame";
+    Open("Bob");
+    before = sim::ExpansionCount();
+    Frame();
+    EXPECT_EQ(sim::ExpansionCount() - before, 7u) << "open, not ready: the seven tests";
+    for (int t = 9; t <= 16; t++)
+        Put(t, "Herb " + std::to_string(t), true, 1, 20);
+    before = sim::ExpansionCount();
+    Decide();
+    /* 7 tests, the name, at most 63 for the evaluation, 1 for the time. */
+    EXPECT_EQ(sim::ExpansionCount() - before, 7u + 1 + 63 + 1);
+    before = sim::ExpansionCount();
+    Frame();
+    EXPECT_EQ(sim::ExpansionCount() - before, 7u) << "latched";
+}
+
+/* A whole evening's trade: decided, accepted after its delay, the
+ * inventory updated, the window closed, and the next trade decided afresh. */
+TEST_F(Watcher, EndToEndWithADelay)
+{
+    Configure(std::string("AutoDelay=10\n") + Quiet);
+    Open("Bob", 4, 2);
+    Have("Arrow", 15, 20);
+    Put(9, "Arrow", true, 30, 20);
+    Put(10, "Sack", false, 1, 1, 6);
+    Coin(12);
+    Decide();
+    EXPECT_EQ(Commands(), std::vector<std::string>({"/timed 10 /nomodkey /notify tradewnd TRDW_Trade_Button leftmouseup "}));
+    Frames(19);
+    EXPECT_TRUE(W().windowOpen) << "one second has not yet passed";
+    Frame();
+    EXPECT_FALSE(W().windowOpen);
+    EXPECT_EQ(sim::Texts(sim::EventKind::Trade),
+              std::vector<std::string>({"trade with Bob completed: 30 x Arrow, Sack; 12p; free slots now 8"}));
+    EXPECT_EQ(W().purse[0], 12);
+    EXPECT_EQ(W().topLevel[0], "Sack");
+    Frame();
+    Open("Carl", W().freeSlots, 1);
+    Put(9, "Lantern");
+    Decide();
+    EXPECT_EQ(Commands().size(), 1u);
+    Frames(20);
+    EXPECT_EQ(sim::Texts(sim::EventKind::Trade).size(), 1u);
+    EXPECT_EQ(W().freeSlots, 7);
+}
+
+} /* namespace */
