@@ -44,14 +44,14 @@ struct RoomCase {
 TEST_F(Tally, SlotsNeededForStackableItems)
 {
     RoomCase cases[] = {{25, 20, 10, 1}, {25, 20, 3, 2},  {40, 20, -1, 2}, {5, 20, -1, 1},
-                        {5, 20, 5, 0},   {5, 1, 5, 0},    {60, 20, 50, 3}, {20, 20, 0, 1},
-                        {0, 20, -1, 0},  {7, 0, -1, 7},   {7, -3, 2, 7}};
+                        {5, 20, 5, 0},   {5, 10, 5, 0},   {60, 20, 50, 3}, {20, 20, 0, 1},
+                        {0, 20, -1, 0},  {7, 0, -1, 7},   {7, -3, -1, 7}};
     Configure("");
     for (const RoomCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.received << " of " << c.size << " with room " << c.room);
         Open("Bob");
         if (c.room >= 0)
-            Have("Arrow", c.size > 0 ? c.size - c.room : 0, c.size > 0 ? c.size : c.room);
+            Have("Arrow", c.size - c.room, c.size);
         Put(9, "Arrow", true, c.received, c.size);
         Decide();
         EXPECT_EQ(SpaceNeeded(), c.needed);

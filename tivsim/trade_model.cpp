@@ -4,6 +4,8 @@
 #include <string.h>
 #include <strings.h>
 
+#include <algorithm>
+
 namespace sim {
 
 namespace {
@@ -76,29 +78,35 @@ void ClearOffer(World& w)
     w.hisReady = false;
 }
 
+int64_t StacksHeld(const Stack& s)
+{
+    return s.size > 0 ? (s.count + s.size - 1) / s.size : 0;
+}
+
+int64_t RoomLeft(const Stack& s)
+{
+    return StacksHeld(s) * s.size - s.count;
+}
+
 /* Puts stackable items into the player's stacks, room first. */
 void StoreStackable(World& w, const Item& item)
 {
-    int left = item.stack;
+    int64_t left = item.stack;
     for (Stack& s : w.stacks) {
-        if (left == 0)
+        if (left <= 0)
             break;
         if (!SameText(s.name, item.name))
             continue;
-        int room = s.size - s.count;
-        int put = room < left ? room : left;
-        if (put > 0) {
-            s.count += put;
-            left -= put;
-        }
-    }
-    int size = item.stackSize > 0 ? item.stackSize : 1;
-    while (left > 0) {
-        int put = left < size ? left : size;
-        w.stacks.push_back(Stack{item.name, put, size});
-        w.freeSlots--;
+        int64_t put = std::min(RoomLeft(s), left);
+        s.count += put;
         left -= put;
     }
+    if (left <= 0)
+        return;
+    Stack added{item.name, left, item.stackSize > 0 ? item.stackSize : 1};
+    int64_t slots = StacksHeld(added);
+    w.freeSlots = (int)std::max<int64_t>(INT32_MIN, (int64_t)w.freeSlots - slots);
+    w.stacks.push_back(added);
 }
 
 void StoreItem(World& w, const Item& item)
@@ -122,14 +130,14 @@ void StoreItem(World& w, const Item& item)
 
 int FreeStackRoom(const World& w, const std::string& name)
 {
-    int room = 0;
+    int64_t room = 0;
     bool found = false;
     for (const Stack& s : w.stacks)
         if (SameText(s.name, name)) {
             found = true;
-            room += s.size - s.count;
+            room += RoomLeft(s);
         }
-    return found ? room : -1;
+    return found ? (int)std::min<int64_t>(room, INT32_MAX) : -1;
 }
 
 std::string ModelValue(World& w, const std::string& e, int64_t clockMs)

@@ -22,11 +22,12 @@ struct Item {
     int stackSize = 1;
 };
 
-/* A partial stack in the player's bags: count of size. */
+/* Items of one name in the player's bags: count items in as few stacks
+ * of size as hold them, so the last stack has room left. */
 struct Stack {
     std::string name;
-    int count = 0;
-    int size = 1;
+    int64_t count = 0;
+    int64_t size = 1;
 };
 
 enum { TradeSlots = 8, TopLevelSlots = 10 };

@@ -1,0 +1,220 @@
+/* /autotrade as the player types it: the status block, every sub-command,
+ * and each change as the settings file holds it afterwards. */
+#include "plugin_fixture.h"
+
+using test::PluginTest;
+
+namespace {
+
+class Command : public PluginTest {
+protected:
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        Start();
+    }
+    std::vector<std::string> Say(const std::string& line)
+    {
+        sim::ClearEvents();
+        Type(line);
+        return Chat();
+    }
+    std::string Key(const std::string& key)
+    {
+        std::string ini = Ini();
+        size_t at = ini.find("\n" + key + "=");
+        if (at == std::string::npos)
+            return "(missing)";
+        size_t start = at + key.size() + 2;
+        return ini.substr(start, ini.find('\n', start) - start);
+    }
+    std::string StatusLine(int index) { return Say("/autotrade").at((size_t)index); }
+};
+
+const std::vector<std::string> StatusBlock = {
+    "Kestrin::Version [\ag2.32\ax] by Wendrel",
+    "\ay====================\ax",
+    "Status AutoAcceptEveryone is Currently: \agON",
+    "Status ReportTradeReject is Currently: \agON",
+    "Status EchoTradeInfo is Currently: \agON",
+    "Status AllowGoldandLowerDump is Currently: \agON",
+    "Status AutoReject is Currently: \agON",
+    "Status AutoDelay is Currently: 0 (0.00 secs)",
+    "There are <0> name(s) in your list of people to always trade with",
+    "\ay====================\ax",
+};
+
+TEST_F(Command, StatusWithoutHelp)
+{
+    std::vector<std::string> expected = StatusBlock;
+    expected.push_back("\awUse '\at/autotrade help\aw' to display command help.");
+    EXPECT_EQ(Say("/autotrade"), expected);
+    EXPECT_EQ(sim::Texts(sim::EventKind::ChatColor).size(), 0u);
+}
+
+TEST_F(Command, StatusWithHelp)
+{
+    std::vector<std::string> lines = Say("/autotrade HeLp");
+    ASSERT_EQ(lines.size(), 21u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 2),
+              std::vector<std::string>(StatusBlock.begin(), StatusBlock.begin() + 2));
+    EXPECT_EQ(lines[2], "You can view the current settings by typing /autotrade");
+    EXPECT_EQ(lines[11], "You can reload your options from your INI file by typing /autotrade reload");
+    EXPECT_EQ(lines[12], "\ay====================\ax");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 13, lines.end()),
+              std::vector<std::string>(StatusBlock.begin() + 2, StatusBlock.end()));
+    int colored = 0;
+    for (const sim::Event& e : sim::Events())
+        if (e.kind == sim::EventKind::ChatColor) {
+            EXPECT_EQ(e.color, 2);
+            colored++;
+        }
+    EXPECT_EQ(colored, 10);
+}
+
+TEST_F(Command, StatusShowsDelaySecondsAndEachFlagOnItsOwn)
+{
+    SetIni("[Settings]\nAutoAcceptEveryone=FALSE\nEchoTradeInfo=FALSE\nAutoDelay=25\n[Names]\nName0=a\nName1=b\n");
+    Type("/autotrade reload");
+    std::vector<std::string> lines = Say("/autotrade");
+    EXPECT_EQ(lines[2], "Status AutoAcceptEveryone is Currently: \arOFF");
+    EXPECT_EQ(lines[3], "Status ReportTradeReject is Currently: \agON");
+    EXPECT_EQ(lines[4], "Status EchoTradeInfo is Currently: \arOFF");
+    EXPECT_EQ(lines[7], "Status AutoDelay is Currently: 25 (2.50 secs)");
+    EXPECT_EQ(lines[8], "There are <2> name(s) in your list of people to always trade with");
+}
+
+TEST_F(Command, AcceptEveryoneSwitchInAnyCase)
+{
+    struct Case {
+        const char* typed;
+        const char* stored;
+        const char* word;
+    } cases[] = {{"off", "FALSE", "\arOFF"}, {"ON", "TRUE", "\agON"},  {"FaLsE", "FALSE", "\arOFF"},
+                 {"true", "TRUE", "\agON"},  {"OFF", "FALSE", "\arOFF"}, {"oN", "TRUE", "\agON"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(Say(std::string("/autotrade ") + c.typed),
+                  std::vector<std::string>({std::string("AutoAcceptEveryone is now: ") + c.word}));
+        EXPECT_EQ(Key("AutoAcceptEveryone"), c.stored);
+        EXPECT_EQ(StatusLine(2), std::string("Status AutoAcceptEveryone is Currently: ") + c.word);
+    }
+}
+
+TEST_F(Command, TogglesFlipFlagAndFileAndBack)
+{
+    struct Case {
+        const char* typed;
+        const char* key;
+        int statusLine;
+    } cases[] = {{"report", "ReportTradeReject", 3}, {"ECHO", "EchoTradeInfo", 4},
+                 {"Gold", "AllowGoldandLowerDump", 5}, {"rejecT", "AutoReject", 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::string prefix = std::string(c.key) + " is now: ";
+        EXPECT_EQ(Say(std::string("/autotrade ") + c.typed), std::vector<std::string>({prefix + "\arOFF"}));
+        EXPECT_EQ(Key(c.key), "FALSE");
+        EXPECT_EQ(StatusLine(c.statusLine), std::string("Status ") + c.key + " is Currently: \arOFF");
+        EXPECT_EQ(Say(std::string("/autotrade ") + c.typed), std::vector<std::string>({prefix + "\agON"}));
+        EXPECT_EQ(Key(c.key), "TRUE");
+    }
+}
+
+TEST_F(Command, WholeTextWordsWithMoreWordsAreNames)
+{
+    const char* typed[] = {"report x", "help me", "ON now", "TRUE x", "off x", "FALSE x", "echo x", "gold x",
+                           "reject x", " report", "report "};
+    for (const char* t : typed) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(Say(std::string("/autotrade ") + t),
+                  std::vector<std::string>({std::string("Adding \ay< ") + t + " >\ax to list of people you'll always trade with"}));
+    }
+    EXPECT_EQ(Key("ReportTradeReject"), "TRUE");
+}
+
+TEST_F(Command, FirstWordSubCommandsTakeFurtherWords)
+{
+    EXPECT_EQ(Say("/autotrade LIST of names").size(), 1u);
+    EXPECT_EQ(Say("/autotrade Load everything"), std::vector<std::string>({"\arKestrin\aw::\ayReloading options."}));
+    EXPECT_EQ(Say("/autotrade reload now"), std::vector<std::string>({"\arKestrin\aw::\ayReloading options."}));
+    EXPECT_EQ(Say("/autotrade DELAY 20 ignored"), std::vector<std::string>({"Kestrin::Delay is set to 20 (2.00 secs)."}));
+    EXPECT_EQ(Say("/autotrade list").size(), 1u) << "no sub-command word became a name";
+}
+
+TEST_F(Command, DelayValues)
+{
+    struct Case {
+        const char* typed;
+        const char* message;
+        const char* stored;
+    } cases[] = {
+        {"delay 150", "Kestrin::Delay is set to 150 (15.00 secs).", "150"},
+        {"delay 0", "Kestrin::Delay is now disabled.", "0"},
+        {"delay 5", "Kestrin::Delay is set to 5 (0.50 secs).", "5"},
+        {"delay 151", "Kestrin::Delay argument out of limits (0-150).", "5"},
+        {"delay -1", "Kestrin::Delay argument out of limits (0-150).", "5"},
+        {"delay 99999999999", "Kestrin::Delay argument out of limits (0-150).", "5"},
+        {"delay -99999999999", "Kestrin::Delay argument out of limits (0-150).", "5"},
+        {"delay 12abc", "Kestrin::Delay is set to 12 (1.20 secs).", "12"},
+        {"delay", "Kestrin::Delay is now disabled.", "0"},
+        {"delay 7", "Kestrin::Delay is set to 7 (0.70 secs).", "7"},
+        {"delay abc", "Kestrin::Delay is now disabled.", "0"},
+        {"delay 4294967301", "Kestrin::Delay argument out of limits (0-150).", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(Say(std::string("/autotrade ") + c.typed), std::vector<std::string>({c.message}));
+        EXPECT_EQ(Key("AutoDelay"), c.stored);
+    }
+}
+
+TEST_F(Command, EveryDelayReloadsHandEditsEvenWhenRefused)
+{
+    SetIni(Ini() + "[Names]\nName0=carl\n");
+    Type("/autotrade delay 999");
+    EXPECT_EQ(StatusLine(8), "There are <1> name(s) in your list of people to always trade with");
+    SetIni("[Settings]\nEchoTradeInfo=FALSE\n");
+    Type("/autotrade report");
+    EXPECT_EQ(StatusLine(4), "Status EchoTradeInfo is Currently: \arOFF");
+    EXPECT_EQ(StatusLine(8), "There are <0> name(s) in your list of people to always trade with");
+}
+
+TEST_F(Command, HelpAndStatusChangeNothing)
+{
+    SetIni("[Settings]\nEchoTradeInfo=FALSE\n");
+    Type("/autotrade help");
+    Type("/autotrade");
+    Type("/autotrade remove");
+    EXPECT_EQ(Ini(), "[Settings]\nEchoTradeInfo=FALSE\n");
+}
+
+TEST_F(Command, SilentOutsideTheGame)
+{
+    std::string before = Ini();
+    sim::SetGameState(4);
+    EXPECT_TRUE(Say("/autotrade").empty());
+    EXPECT_TRUE(Say("/autotrade off").empty());
+    EXPECT_TRUE(Say("/autotrade bob").empty());
+    EXPECT_EQ(Ini(), before);
+}
+
+TEST_F(Command, AwkwardArgumentTexts)
+{
+    std::string longText(2047, 'n');
+    std::vector<std::string> lines = Say("/autotrade " + longText);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "Adding \ay< " + longText + " >\ax to list of people you'll always trade with");
+    EXPECT_EQ(Say("/autotrade remove " + longText).size(), 1u);
+    EXPECT_EQ(Say("/autotrade %n%s%s%s"),
+              std::vector<std::string>({"Adding \ay< %n%s%s%s >\ax to list of people you'll always trade with"}));
+    EXPECT_EQ(Say("/autotrade remove %n%s%s%s"),
+              std::vector<std::string>({"Removed \ay< %n%s%s%s >\ax from list of people you'll always trade with."}));
+    EXPECT_EQ(Say("/autotrade   delay   30"), std::vector<std::string>({"Kestrin::Delay is set to 30 (3.00 secs)."}));
+    EXPECT_EQ(Say("/autotrade \x01\x02"),
+              std::vector<std::string>({"Adding \ay< \x01\x02 >\ax to list of people you'll always trade with"}));
+    std::string before = Ini();
+    EXPECT_EQ(Say("/autotrade x\ny=1"), std::vector<std::string>({"Name \ay< x\ny=1 >\ax holds a line break, not adding it."}));
+    EXPECT_EQ(Ini(), before);
+}
+
+} /* namespace */
