@@ -64,6 +64,7 @@ std::string Lower(std::string s)
     return s;
 }
 
+std::string Format(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 std::string Format(const char* format, va_list args)
 {
     va_list copy;
@@ -181,6 +182,11 @@ std::vector<std::string> Texts(EventKind kind)
 void ClearEvents()
 {
     State().events.clear();
+}
+
+void Note(EventKind kind, const std::string& text)
+{
+    Record(kind, text);
 }
 
 void Reset(const std::string& settingsDirectory)

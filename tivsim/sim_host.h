@@ -37,6 +37,8 @@ const std::vector<Event>& Events();
 /* The texts of one kind of event, in order. */
 std::vector<std::string> Texts(EventKind kind);
 void ClearEvents();
+/* Records an event of the game's own, such as a trade the trader closed. */
+void Note(EventKind kind, const std::string& text);
 
 /* Forgets records, commands, expression values and the model; sets the
  * game state to 5 and the settings directory to dir. */

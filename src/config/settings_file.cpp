@@ -48,3 +48,10 @@ void SettingsClearSection(const char* section)
     IniWriteSection(section, emptyKeyList, SettingsFilePath);
 #endif
 }
+
+void SettingsRelease()
+{
+#if !defined(_WIN32)
+    IniForget();
+#endif
+}

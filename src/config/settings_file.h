@@ -16,5 +16,7 @@ void SettingsReadString(const char* section, const char* key, const char* def, c
 void SettingsWriteString(const char* section, const char* key, const char* value);
 /* Removes every key of the section. */
 void SettingsClearSection(const char* section);
+/* Releases what the settings layer keeps in memory; called at unload. */
+void SettingsRelease();
 
 #endif

@@ -2,6 +2,7 @@
 
 #include "command/autotrade_command.h"
 #include "config/always_trade_list.h"
+#include "config/settings_file.h"
 #include "config/trade_options.h"
 #include "host/tivmain.h"
 #include "plugin/plugin_identity.h"
@@ -23,6 +24,7 @@ void PluginDetach()
 {
     DebugSpewAlways("%s Module Unloaded", "Kestrin");
     ClearTradeList();
+    SettingsRelease();
 }
 
 void PluginInitialize()

@@ -5,7 +5,8 @@
 
 /* Library attach: debug line, settings path, plug-in name. */
 void PluginAttach();
-/* Library detach: debug line, then the always-trade list is released. */
+/* Library detach: debug line, then the always-trade list and the parsed
+ * settings file are released. */
 void PluginDetach();
 /* Loads the settings, then registers /autotrade. */
 void PluginInitialize();

@@ -1,0 +1,555 @@
+#include "scenario.h"
+
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "sim_host.h"
+#include "trade_model.h"
+
+namespace sim {
+
+namespace {
+
+const size_t MaxScenarioBytes = 1 << 20;
+
+std::vector<std::string> Words(const std::string& text, bool* unbalanced)
+{
+    std::vector<std::string> words;
+    size_t i = 0;
+    *unbalanced = false;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+            i++;
+        if (i >= text.size())
+            break;
+        std::string word;
+        if (text[i] == '"') {
+            size_t close = text.find('"', i + 1);
+            if (close == std::string::npos) {
+                *unbalanced = true;
+                return words;
+            }
+            word = text.substr(i + 1, close - i - 1);
+            i = close + 1;
+        } else {
+            while (i < text.size() && text[i] != ' ' && text[i] != '\t')
+                word += text[i++];
+        }
+        words.push_back(word);
+    }
+    return words;
+}
+
+/* The text after the first word and the blanks that follow it. */
+std::string AfterFirstWord(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        i++;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t')
+        i++;
+    if (i < text.size())
+        i++;
+    return text.substr(i);
+}
+
+bool WholeNumber(const std::string& s, long long low, long long high, long long* out)
+{
+    if (s.empty() || s.size() > 12)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = strtoll(s.c_str(), &end, 10);
+    if (errno || *end || v < low || v > high)
+        return false;
+    *out = v;
+    return true;
+}
+
+const char* KindName(EventKind kind)
+{
+    switch (kind) {
+    case EventKind::Chat:
+    case EventKind::ChatColor:
+        return "chat";
+    case EventKind::Debug:
+        return "debug";
+    case EventKind::Command:
+        return "command";
+    case EventKind::Tell:
+        return "tell";
+    case EventKind::Popup:
+        return "popup";
+    case EventKind::Trade:
+        return "trade";
+    }
+    return "?";
+}
+
+const char* AnsiFor(char letter)
+{
+    switch (letter) {
+    case 'g': return "\033[32m";
+    case 'r': return "\033[31m";
+    case 'y': return "\033[33m";
+    case 'w': return "\033[37m";
+    case 't': return "\033[36m";
+    case 'm': return "\033[35m";
+    case 'o': return "\033[38;5;208m";
+    default: return "\033[0m";
+    }
+}
+
+std::string MakeTemporaryDirectory()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "tivsim-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data()))
+        return "";
+    return buffer.data();
+}
+
+/* Parses "COUNT/SIZE". */
+bool StackSpec(const std::string& s, long long* count, long long* size)
+{
+    size_t slash = s.find('/');
+    return slash != std::string::npos && WholeNumber(s.substr(0, slash), 0, INT32_MAX, count) &&
+           WholeNumber(s.substr(slash + 1), 1, INT32_MAX, size);
+}
+
+/* Parses coin words such as 10p 5g 3s 2c into money. */
+bool Coins(const std::vector<std::string>& words, int64_t money[4], std::string* why)
+{
+    for (int i = 0; i < 4; i++)
+        money[i] = 0;
+    static const char letters[] = "pgsc";
+    for (size_t w = 1; w < words.size(); w++) {
+        const std::string& word = words[w];
+        const char* kind = word.empty() ? nullptr : strchr(letters, word.back());
+        long long amount = 0;
+        if (!kind || !*kind || !WholeNumber(word.substr(0, word.size() - 1), 0, INT32_MAX, &amount)) {
+            *why = "coin is written as amounts such as 10p 5g 3s 2c (p, g, s, c; no negative amounts): '" + word + "'";
+            return false;
+        }
+        money[kind - letters] = amount;
+    }
+    return true;
+}
+
+} /* namespace */
+
+ScenarioPlayer::ScenarioPlayer(const PlayOptions& options, FILE* out) : options_(options), out_(out)
+{
+    directory_ = options.settingsDirectory;
+    if (directory_.empty()) {
+        directory_ = MakeTemporaryDirectory();
+        ownDirectory_ = true;
+    }
+    Reset(directory_);
+}
+
+ScenarioPlayer::~ScenarioPlayer()
+{
+    if (module_.handle)
+        UnloadPlugin(&module_);
+    if (ownDirectory_ && !directory_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+    }
+}
+
+std::string ScenarioPlayer::Render(const std::string& text, bool color) const
+{
+    std::string out;
+    bool colored = false;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] == '\a' && i + 1 < text.size()) {
+            if (color) {
+                out += AnsiFor(text[i + 1]);
+                colored = true;
+            }
+            i++;
+            continue;
+        }
+        unsigned char c = (unsigned char)text[i];
+        if (c < 0x20 && c != '\t') {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += text[i];
+        }
+    }
+    if (colored)
+        out += "\033[0m";
+    return out;
+}
+
+void ScenarioPlayer::Emit(const std::string& kind, const std::string& text)
+{
+    std::string plain = Render(text, false);
+    pending_.emplace_back(kind, plain);
+    if (options_.record)
+        fprintf(out_, "expect %s %s\n", kind.c_str(), plain.c_str());
+    else if (options_.color)
+        fprintf(out_, "\033[2m%-8s\033[0m %s\n", kind.c_str(), Render(text, true).c_str());
+    else
+        fprintf(out_, "%-8s %s\n", kind.c_str(), plain.c_str());
+}
+
+void ScenarioPlayer::Flush()
+{
+    const std::vector<Event>& events = Events();
+    for (; seen_ < events.size(); seen_++) {
+        const Event& e = events[seen_];
+        if (e.kind == EventKind::Debug && !options_.debug)
+            continue;
+        Emit(KindName(e.kind), e.text);
+    }
+}
+
+PlayResult ScenarioPlayer::CheckNothingPending()
+{
+    if (options_.expect && matched_ < pending_.size()) {
+        error_ = where_ + ": output not expected\n  got:      " + pending_[matched_].first + " " +
+                 pending_[matched_].second;
+        return PlayResult::Mismatch;
+    }
+    return PlayResult::Done;
+}
+
+PlayResult ScenarioPlayer::Expect(const std::string& kind, const std::string& text)
+{
+    if (!options_.expect)
+        return PlayResult::Done;
+    if (matched_ >= pending_.size()) {
+        error_ = where_ + ": expected output that did not come\n  expected: " + kind + " " + text +
+                 "\n  got:      (nothing more)";
+        return PlayResult::Mismatch;
+    }
+    const auto& got = pending_[matched_];
+    if (got.first != kind || got.second != text) {
+        error_ = where_ + ": output differs\n  expected: " + kind + " " + text + "\n  got:      " + got.first + " " +
+                 got.second;
+        return PlayResult::Mismatch;
+    }
+    matched_++;
+    return PlayResult::Done;
+}
+
+PlayResult ScenarioPlayer::StartPlugin()
+{
+    started_ = true;
+    if (!ini_.empty()) {
+        std::ofstream file(directory_ + "/Kestrin.ini", std::ios::binary | std::ios::trunc);
+        file << ini_;
+    }
+    std::string why;
+    if (!LoadPlugin(options_.modulePath, &module_, &why)) {
+        error_ = why;
+        return PlayResult::BadModule;
+    }
+    module_.InitializePlugin();
+    return PlayResult::Done;
+}
+
+PlayResult ScenarioPlayer::Line(const std::string& raw, const std::string& source, int number)
+{
+    where_ = source + ":" + std::to_string(number);
+    std::string text = raw;
+    if (!text.empty() && text.back() == '\r')
+        text.pop_back();
+    bool unbalanced = false;
+    std::vector<std::string> words = Words(text, &unbalanced);
+    if (unbalanced) {
+        error_ = where_ + ": a quote is not closed";
+        return PlayResult::BadInput;
+    }
+    bool comment = words.empty() || words[0][0] == '#';
+    if (words.size() > 0 && words[0] == "expect") {
+        std::string rest = AfterFirstWord(text);
+        std::string kind = rest.substr(0, rest.find(' '));
+        static const char* const kinds[] = {"chat", "debug", "command", "tell", "popup", "trade", "file"};
+        bool known = false;
+        for (const char* k : kinds)
+            known = known || kind == k;
+        if (!known) {
+            error_ = where_ + ": expect takes a kind (chat, debug, command, tell, popup, trade, file) and a text";
+            return PlayResult::BadInput;
+        }
+        std::string expected = rest.size() > kind.size() ? rest.substr(kind.size() + 1) : "";
+        return Expect(kind, expected);
+    }
+    if (options_.record)
+        fprintf(out_, "%s\n", text.c_str());
+    if (comment)
+        return PlayResult::Done;
+    PlayResult r = CheckNothingPending();
+    if (r != PlayResult::Done)
+        return r;
+    pending_.clear();
+    matched_ = 0;
+    if (words[0] == "ini") {
+        if (started_) {
+            error_ = where_ + ": ini lines come before every other directive";
+            return PlayResult::BadInput;
+        }
+        ini_ += AfterFirstWord(text) + "\r\n";
+        return PlayResult::Done;
+    }
+    if (!started_) {
+        r = StartPlugin();
+        if (r != PlayResult::Done)
+            return r;
+    }
+    r = Directive(words, AfterFirstWord(text));
+    if (r != PlayResult::Done)
+        return r;
+    Flush();
+    return PlayResult::Done;
+}
+
+PlayResult ScenarioPlayer::Directive(const std::vector<std::string>& w, const std::string& rest)
+{
+    World& world = Game();
+    const std::string& d = w[0];
+    long long n = 0;
+    auto bad = [&](const std::string& why) {
+        error_ = where_ + ": " + why;
+        return PlayResult::BadInput;
+    };
+    auto argc = [&](size_t low, size_t high) { return w.size() - 1 >= low && w.size() - 1 <= high; };
+
+    if (d == "type") {
+        if (rest.empty() || rest[0] != '/')
+            return bad("type takes a command line that starts with '/'");
+        Type(rest);
+    } else if (d == "frame" || d == "frames") {
+        if (!argc(0, 1) || (w.size() == 2 && !WholeNumber(w[1], 1, 1000000, &n)))
+            return bad("frame takes a count of frames from 1 to 1000000");
+        long long count = w.size() == 2 ? n : 1;
+        for (long long i = 0; i < count; i++) {
+            AdvanceClock(options_.frameMs);
+            module_.OnPulse();
+        }
+    } else if (d == "wait") {
+        char* end = nullptr;
+        double seconds = argc(1, 1) ? strtod(w[1].c_str(), &end) : -1;
+        if (!argc(1, 1) || !end || *end || !(seconds > 0) || seconds > 3600)
+            return bad("wait takes seconds, more than 0 and at most 3600, such as 2.5");
+        long long count = (long long)(seconds * 1000 / options_.frameMs + 0.999);
+        for (long long i = 0; i < count; i++) {
+            AdvanceClock(options_.frameMs);
+            module_.OnPulse();
+        }
+    } else if (d == "state") {
+        if (!argc(1, 1) || !WholeNumber(w[1], INT32_MIN, INT32_MAX, &n))
+            return bad("state takes the host's game state, a number (5 is in game)");
+        SetGameState((int32_t)n);
+    } else if (d == "free") {
+        if (!argc(1, 1) || !WholeNumber(w[1], 0, 100000, &n))
+            return bad("free takes the number of free inventory slots, 0 or more");
+        world.freeSlots = (int)n;
+    } else if (d == "toplevel") {
+        if (!argc(1, 1) || !WholeNumber(w[1], 0, TopLevelSlots, &n))
+            return bad("toplevel takes the number of empty top-level slots, 0 to 10");
+        for (int i = 0; i < TopLevelSlots; i++)
+            world.topLevel[i] = i < n ? "" : "Backpack";
+    } else if (d == "stack") {
+        long long count = 0, size = 0;
+        if (!argc(2, 2) || w[1].empty() || !StackSpec(w[2], &count, &size) || count > size)
+            return bad("stack takes an item name and COUNT/SIZE, such as \"Arrow\" 15/20 (count no more than size)");
+        world.stacks.push_back(Stack{w[1], count, size});
+    } else if (d == "time") {
+        if (!argc(1, 1))
+            return bad("time takes the clock text, such as 21:30:00");
+        world.timeText = w[1];
+    } else if (d == "open") {
+        if (!argc(1, 1))
+            return bad("open takes the trader's name");
+        OpenTrade(world, w[1]);
+    } else if (d == "close") {
+        if (!argc(0, 0))
+            return bad("close takes nothing");
+        if (!world.windowOpen)
+            return bad("no trade window is open");
+        Note(EventKind::Trade, CancelTrade(world) + " (the trader closed the window)");
+    } else if (d == "coin" || d == "mycoin") {
+        std::string why;
+        int64_t money[4];
+        if (w.size() < 2 || !Coins(w, money, &why))
+            return bad(why.empty() ? "coin takes amounts such as 10p 5g" : why);
+        for (int i = 0; i < 4; i++)
+            (d == "coin" ? world.hisMoney : world.myMoney)[i] = money[i];
+    } else if (d == "item" || d == "myitem") {
+        bool mine = d == "myitem";
+        long long low = mine ? 1 : 9, high = mine ? 8 : 16;
+        if (w.size() < 3 || !WholeNumber(w[1], low, high, &n))
+            return bad(std::string(d) + " takes a slot (" + std::to_string(low) + " to " + std::to_string(high) +
+                       ") and a name, then 'bag SLOTS' or 'stack COUNT/SIZE'");
+        Item item;
+        item.present = true;
+        item.name = w[2];
+        for (size_t i = 3; i < w.size(); i++) {
+            long long a = 0, b = 0;
+            if (w[i] == "bag" && i + 1 < w.size() && WholeNumber(w[i + 1], 1, 100, &a)) {
+                item.container = (int)a;
+                i++;
+            } else if (w[i] == "stack" && i + 1 < w.size() && StackSpec(w[i + 1], &a, &b)) {
+                item.stackable = true;
+                item.stack = (int)a;
+                item.stackSize = (int)b;
+                i++;
+            } else {
+                return bad("after the item's name come 'bag SLOTS' (1 to 100) or 'stack COUNT/SIZE': '" + w[i] + "'");
+            }
+        }
+        if (!world.windowOpen)
+            return bad("no trade window is open");
+        (mine ? world.mySlots : world.hisSlots)[n - low] = item;
+    } else if (d == "ready" || d == "unready") {
+        if (!argc(0, 0))
+            return bad(d + " takes nothing");
+        if (!world.windowOpen)
+            return bad("no trade window is open");
+        world.hisReady = d == "ready";
+    } else if (d == "value") {
+        size_t split = rest.find("} ");
+        if (rest.rfind("${", 0) != 0 || split == std::string::npos)
+            return bad("value takes an expression ${...} and the text it gives");
+        SetValue(rest.substr(0, split + 1), rest.substr(split + 2));
+    } else if (d == "settings") {
+        Flush();
+        std::ifstream file(directory_ + "/Kestrin.ini", std::ios::binary);
+        if (!file)
+            Emit("file", "(no settings file)");
+        std::string line;
+        while (std::getline(file, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            Emit("file", line);
+        }
+    } else {
+        return bad("unknown directive '" + d + "'");
+    }
+    return PlayResult::Done;
+}
+
+PlayResult ScenarioPlayer::Finish()
+{
+    PlayResult r = CheckNothingPending();
+    if (r != PlayResult::Done)
+        return r;
+    if (!started_) {
+        r = StartPlugin();
+        if (r != PlayResult::Done)
+            return r;
+    }
+    module_.ShutdownPlugin();
+    UnloadPlugin(&module_);
+    if (options_.record)
+        return PlayResult::Done;
+    Flush();
+
+    int accepted = 0, refused = 0, completed = 0, cancelled = 0;
+    std::map<std::string, int> reasons;
+    for (const Event& e : Events()) {
+        if (e.kind == EventKind::Command) {
+            if (e.text.find("TRDW_Trade_Button") != std::string::npos)
+                accepted++;
+            else if (e.text.find("TRDW_Cancel_Button") != std::string::npos || e.text.rfind("/popup", 0) == 0)
+                refused++;
+        } else if (e.kind == EventKind::Trade) {
+            if (e.text.find(" completed") != std::string::npos)
+                completed++;
+            else
+                cancelled++;
+        } else if (e.kind == EventKind::Chat && e.text.rfind("Reason: ", 0) == 0) {
+            reasons[e.text.substr(8)]++;
+        }
+    }
+    fprintf(out_, "-- summary --\n");
+    fprintf(out_, "trades decided: %d (accepted %d, refused %d)\n", accepted + refused, accepted, refused);
+    for (const auto& reason : reasons)
+        fprintf(out_, "  refused %dx: %s\n", reason.second, reason.first.c_str());
+    fprintf(out_, "trades completed: %d, cancelled: %d\n", completed, cancelled);
+    std::ifstream file(directory_ + "/Kestrin.ini", std::ios::binary);
+    if (!file) {
+        fprintf(out_, "settings file: none\n");
+    } else {
+        fprintf(out_, "settings file as left:\n");
+        std::string line;
+        while (std::getline(file, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            fprintf(out_, "  %s\n", line.c_str());
+        }
+    }
+    return PlayResult::Done;
+}
+
+PlayResult PlayFile(const std::string& path, const PlayOptions& options, FILE* out, std::string* error)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        *error = path + ": cannot open: " + strerror(errno);
+        return PlayResult::BadInput;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *error = path + ": not a regular file";
+        return PlayResult::BadInput;
+    }
+    if ((size_t)st.st_size > MaxScenarioBytes) {
+        *error = path + ": too large for a scenario (" + std::to_string((long long)st.st_size) +
+                 " bytes; at most 1 MiB)";
+        return PlayResult::BadInput;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    std::string text = buffer.str();
+    if (!in && !in.eof()) {
+        *error = path + ": cannot read";
+        return PlayResult::BadInput;
+    }
+    if (text.find('\0') != std::string::npos) {
+        *error = path + ": a binary file, not a scenario";
+        return PlayResult::BadInput;
+    }
+    std::vector<std::string> lines;
+    std::stringstream split(text);
+    std::string line;
+    bool any = false;
+    while (std::getline(split, line)) {
+        lines.push_back(line);
+        bool unbalanced = false;
+        std::vector<std::string> w = Words(line, &unbalanced);
+        any = any || unbalanced || (!w.empty() && w[0][0] != '#');
+    }
+    if (!any) {
+        *error = path + ": empty scenario: no directive in it";
+        return PlayResult::BadInput;
+    }
+    ScenarioPlayer player(options, out);
+    for (size_t i = 0; i < lines.size(); i++) {
+        PlayResult r = player.Line(lines[i], path, (int)i + 1);
+        if (r != PlayResult::Done) {
+            *error = player.Error();
+            return r;
+        }
+    }
+    PlayResult r = player.Finish();
+    if (r != PlayResult::Done)
+        *error = player.Error();
+    return r;
+}
+
+} /* namespace sim */

@@ -1,0 +1,71 @@
+/*
+ * Scenarios: small text files of directives that play an evening in the
+ * simulated host, one directive a line. See the README for the format.
+ */
+#ifndef TIVSIM_SCENARIO_H
+#define TIVSIM_SCENARIO_H
+
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "plugin_module.h"
+
+namespace sim {
+
+struct PlayOptions {
+    std::string modulePath;
+    std::string settingsDirectory; /* empty: a temporary one */
+    bool expect = false;  /* compare the expect lines */
+    bool record = false;  /* print the scenario with its expect lines refreshed */
+    bool debug = false;   /* show debug lines */
+    bool color = false;   /* render colour codes for a terminal */
+    int frameMs = 50;
+};
+
+/* Why a scenario stopped. */
+enum class PlayResult { Done, Mismatch, BadInput, BadModule };
+
+class ScenarioPlayer {
+public:
+    ScenarioPlayer(const PlayOptions& options, FILE* out);
+    ~ScenarioPlayer();
+
+    /* Runs one directive; number and source name the line in messages. */
+    PlayResult Line(const std::string& text, const std::string& source, int number);
+    /* Ends the scenario: checks what is left to expect, stops the plug-in,
+     * prints the summary. */
+    PlayResult Finish();
+    const std::string& Error() const { return error_; }
+
+private:
+    PlayResult Directive(const std::vector<std::string>& words, const std::string& rest);
+    PlayResult Expect(const std::string& kind, const std::string& text);
+    PlayResult CheckNothingPending();
+    PlayResult StartPlugin();
+    void Flush();
+    /* Shows one output line and keeps it to be matched by expect lines. */
+    void Emit(const std::string& kind, const std::string& text);
+    std::string Render(const std::string& text, bool color) const;
+
+    PlayOptions options_;
+    FILE* out_;
+    std::string error_;
+    std::string where_;
+    std::string ini_;
+    std::string directory_;
+    bool ownDirectory_ = false;
+    bool started_ = false;
+    PluginModule module_;
+    size_t seen_ = 0;
+    std::vector<std::pair<std::string, std::string>> pending_;
+    size_t matched_ = 0;
+};
+
+/* Plays a scenario file; the text is checked before anything runs. */
+PlayResult PlayFile(const std::string& path, const PlayOptions& options, FILE* out, std::string* error);
+
+} /* namespace sim */
+
+#endif
