@@ -2,6 +2,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#if defined(_WIN32)
+#  include <windows.h>
+#endif
 #include <regex>
 
 #include "plugin_fixture.h"
@@ -49,14 +52,30 @@ TEST_F(Lifecycle, ExportsTheVersion)
     EXPECT_EQ(buffer[21], 'x') << "nothing written past the terminator";
 }
 
+#if defined(_WIN32)
+DWORD WINAPI DoNothing(LPVOID)
+{
+    return 0;
+}
+#endif
+
+/* Windows: a real thread, so the loader itself sends thread attach and
+ * detach. Elsewhere the host sends them through the exported DllMain. */
 TEST_F(Lifecycle, ThreadNotificationsChangeNothing)
 {
     Start();
-    ASSERT_NE(module.DllMain, nullptr);
     sim::ClearEvents();
     std::string before = test::ReadFile(iniPath());
+#if defined(_WIN32)
+    HANDLE thread = CreateThread(NULL, 0, DoNothing, NULL, 0, NULL);
+    ASSERT_NE(thread, (HANDLE)NULL);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+#else
+    ASSERT_NE(module.DllMain, nullptr);
     EXPECT_EQ(module.DllMain(nullptr, 2, nullptr), 1);
     EXPECT_EQ(module.DllMain(nullptr, 3, nullptr), 1);
+#endif
     EXPECT_TRUE(sim::Events().empty());
     EXPECT_EQ(test::ReadFile(iniPath()), before);
     EXPECT_EQ(sim::RegisteredCommands(), std::vector<std::string>({"/autotrade"}));
@@ -76,8 +95,10 @@ TEST_F(Lifecycle, TrailingBackslashInTheDirectoryIsUsedUnchanged)
 TEST_F(Lifecycle, OverlongSettingsDirectoryTouchesNoFile)
 {
     std::string deep = dir.path();
-    while (deep.size() < 250)
-        deep += "/" + std::string(std::min<size_t>(40, 250 - deep.size()), 'd');
+    /* 248 characters (the most a folder's name may have on Windows) and
+     * "\\Kestrin.ini" make 260: one more than fits. */
+    while (deep.size() < 248)
+        deep += "/" + std::string(std::min<size_t>(40, 247 - deep.size()), 'd');
     std::filesystem::create_directories(deep);
     sim::SetSettingsDirectory(deep);
     Start();

@@ -1,6 +1,11 @@
 #include "plugin_fixture.h"
 
+#include "temp_directory.h"
+
 #include <stdlib.h>
+#if defined(_WIN32)
+#  include <windows.h>
+#endif
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -11,18 +16,19 @@ namespace test {
 
 TempDir::TempDir()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestrin-test-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data()))
+    path_ = sim::MakeTemporaryDirectory("kestrin-test-");
+    if (path_.empty())
         abort();
-    path_ = buffer.data();
 }
 
 TempDir::~TempDir()
 {
+    /* Files a test made read-only must be writable again to go. */
     std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path_, ignored);
 }
 
@@ -53,6 +59,26 @@ std::string Lf(const std::string& text)
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
             out += text[i];
     return out;
+}
+
+WriteBlocker::WriteBlocker(const std::string& path) : path_(path)
+{
+#if defined(_WIN32)
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    handle_ = h == INVALID_HANDLE_VALUE ? nullptr : (void*)h;
+#else
+    chmod(path.c_str(), 0444);
+#endif
+}
+
+WriteBlocker::~WriteBlocker()
+{
+#if defined(_WIN32)
+    if (handle_)
+        CloseHandle((HANDLE)handle_);
+#else
+    chmod(path_.c_str(), 0644);
+#endif
 }
 
 void PluginTest::SetUp()

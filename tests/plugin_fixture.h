@@ -33,6 +33,20 @@ bool FileExists(const std::string& path);
 /* The text with CRLF line ends turned into LF, for readable expectations. */
 std::string Lf(const std::string& text);
 
+/* Makes a file impossible to write while it lives. POSIX: no write bit,
+ * which Kestrin's own layer honours even for root. Windows: a handle that
+ * shares reading only, so every writer fails as on a locked file (the
+ * read-only attribute alone does not stop root under Wine). */
+class WriteBlocker {
+public:
+    explicit WriteBlocker(const std::string& path);
+    ~WriteBlocker();
+
+private:
+    std::string path_;
+    void* handle_ = nullptr;
+};
+
 class PluginTest : public ::testing::Test {
 protected:
     void SetUp() override;

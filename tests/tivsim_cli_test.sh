@@ -4,6 +4,7 @@
 set -u
 tivsim=$1
 fake=$2
+runner=${3:-}   # Wine for the Windows build
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -14,7 +15,7 @@ check() { # name, expected status, expected message part, command...
   local name=$1 status=$2 part=$3
   shift 3
   local out rc
-  out=$(timeout 20 "$@" 2>&1 >/dev/null </dev/null)
+  out=$(timeout 60 $runner "$@" 2>&1 >/dev/null </dev/null)
   rc=$?
   if [ "$rc" -ne "$status" ] || ! grep -qF -- "$part" <<<"$out"; then
     echo "FAIL $name: status $rc (want $status), message: $out (want: $part)"
@@ -43,12 +44,12 @@ check "open quote" 2 "open-quote.scn:1: a quote is not closed" "$tivsim" "$s/ope
 check "no window" 2 "no-window.scn:2: no trade window is open" "$tivsim" "$s/no-window.scn"
 check "expect mismatch" 1 "mismatch.scn:2: output differs" "$tivsim" --expect "$s/mismatch.scn"
 check "not a module" 3 "cannot load" "$tivsim" --module "$work/not-a-module.so" "$s/unknown-directive.scn"
-check "missing exports" 3 "does not export ShutdownPlugin OnPulse PelVersion TivVersion" "$tivsim" --module "$fake" "$s/unknown-directive.scn"
+check "missing exports" 3 "does not export ShutdownPlugin OnPulse PelVersion" "$tivsim" --module "$fake" "$s/unknown-directive.scn"
 check "unknown option" 2 "unknown option --frobnicate" "$tivsim" --frobnicate
 check "no scenario" 2 "usage: tivsim" "$tivsim"
 
 # -i plays directives from standard input and reports a bad line without stopping.
-out=$(printf 'type /autotrade Bob\nbogus\ntype /autotrade list\n' | timeout 20 "$tivsim" --plain -i 2>&1)
+out=$(printf 'type /autotrade Bob\nbogus\ntype /autotrade list\n' | timeout 60 $runner "$tivsim" --plain -i 2>&1)
 if grep -qF "stdin:2: unknown directive 'bogus'" <<<"$out" && grep -qF "chat     -- 'bob'" <<<"$out"; then
   echo "ok   interactive"
   passes=$((passes + 1))

@@ -124,7 +124,7 @@ TEST_F(TradeList, AFailedWriteLeavesTheFileAndTheListAsTheyWere)
 {
     Type("/autotrade bob");
     std::string before = test::ReadFile(iniPath());
-    chmod(iniPath().c_str(), 0444);
+    test::WriteBlocker blocked(iniPath());
     EXPECT_EQ(Say("/autotrade carl"),
               std::vector<std::string>({"Adding \ay< carl >\ax to list of people you'll always trade with"}));
     EXPECT_EQ(Say("/autotrade remove bob"),

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "sim_host.h"
+#include "temp_directory.h"
 #include "trade_model.h"
 
 namespace sim {
@@ -107,16 +108,6 @@ const char* AnsiFor(char letter)
     }
 }
 
-std::string MakeTemporaryDirectory()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "tivsim-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data()))
-        return "";
-    return buffer.data();
-}
-
 /* Parses "COUNT/SIZE". */
 bool StackSpec(const std::string& s, long long* count, long long* size)
 {
@@ -150,7 +141,7 @@ ScenarioPlayer::ScenarioPlayer(const PlayOptions& options, FILE* out) : options_
 {
     directory_ = options.settingsDirectory;
     if (directory_.empty()) {
-        directory_ = MakeTemporaryDirectory();
+        directory_ = MakeTemporaryDirectory("tivsim-");
         ownDirectory_ = true;
     }
     Reset(directory_);
