@@ -358,12 +358,13 @@ IniKey* FindKey(IniSection* section, const char* name)
     return NULL;
 }
 
-char* TrimmedCopy(const char* text)
+/* New names and values lose their leading blanks; trailing ones stay
+ * until the file is read again. */
+char* CopyWithoutLeadingBlanks(const char* text)
 {
-    const char* start = text;
-    const char* end = text + strlen(text);
-    Trim(&start, &end);
-    return CopyRange(start, end);
+    while (IsProfileSpace(*text))
+        text++;
+    return CopyString(text);
 }
 
 bool Append(char** buffer, size_t* length, size_t* capacity, const char* text, size_t n)
@@ -481,13 +482,22 @@ void Save()
     size_t length = 0;
     char* text = ok ? Serialize(&length) : NULL;
     ok = ok && text && ReplaceFile(Parsed.path, text, length, id.exists ? id.mode : 0);
-    free(text);
+    FreeParsed();
     if (!ok) {
-        FreeParsed();
+        free(text);
         return;
     }
     IniStats.rewrites++;
-    Parsed.identity = Identify(Parsed.path);
+    /* Keep what a read of the new file gives (names and values trimmed as
+     * a parse trims them), not the edited model: every call then sees the
+     * file as it stands on disk, as the platform's functions do. */
+    if (ParseText(text, length)) {
+        Parsed.valid = true;
+        Parsed.identity = Identify(Parsed.path);
+    } else {
+        FreeParsed();
+    }
+    free(text);
 }
 
 } /* namespace */
@@ -504,18 +514,17 @@ void IniGetString(const char* section, const char* key, const char* def,
         if (k && k->value)
             found = k->value;
     }
-    if (!found) {
-        const char* text = def ? def : "";
-        size_t n = strlen(text);
-        while (n > 0 && text[n - 1] == ' ')
+    size_t n;
+    if (found) {
+        n = strlen(found);
+    } else {
+        /* The default loses its trailing blanks, then its quotes like a
+         * stored value. */
+        found = def ? def : "";
+        n = strlen(found);
+        while (n > 0 && found[n - 1] == ' ')
             n--;
-        if (n > size - 1)
-            n = size - 1;
-        memcpy(buffer, text, n);
-        buffer[n] = '\0';
-        return;
     }
-    size_t n = strlen(found);
     if (n >= 2 && (found[0] == '"' || found[0] == '\'') && found[n - 1] == found[0]) {
         found++;
         n -= 2;
@@ -530,15 +539,15 @@ void IniWriteString(const char* section, const char* key, const char* value, con
 {
     if (!section || !key || !value || !Refresh(path))
         return;
-    char* stored = TrimmedCopy(value);
+    char* stored = CopyWithoutLeadingBlanks(value);
     if (!stored)
         return;
     IniSection* s = FindSection(section);
     if (!s)
-        s = AppendSection(TrimmedCopy(section));
+        s = AppendSection(CopyWithoutLeadingBlanks(section));
     IniKey* k = s ? FindKey(s, key) : NULL;
     if (s && !k)
-        k = AppendKey(s, TrimmedCopy(key), NULL);
+        k = AppendKey(s, CopyWithoutLeadingBlanks(key), NULL);
     if (!k) {
         free(stored);
         FreeParsed();
@@ -557,25 +566,33 @@ void IniWriteSection(const char* section, const char* keyList, const char* path)
 {
     if (!section || !keyList || !Refresh(path))
         return;
+    /* Every section of the name is emptied (the name compared whole, not
+     * trimmed); the new keys then go to the first one. */
     bool changed = false;
-    IniSection* s = FindSection(section);
-    if (s && s->count > 0) {
-        char* name = s->name;
-        s->name = NULL;
-        FreeSection(s);
-        s->name = name;
-        changed = true;
+    for (size_t i = 0; i < Parsed.count; i++) {
+        IniSection* each = &Parsed.sections[i];
+        if (each->name[0] && each->count > 0 && SameNameIgnoringCase(each->name, section, section + strlen(section))) {
+            char* name = each->name;
+            each->name = NULL;
+            FreeSection(each);
+            each->name = name;
+            changed = true;
+        }
     }
     for (const char* entry = keyList; *entry; entry += strlen(entry) + 1) {
         const char* equals = strchr(entry, '=');
         if (!equals)
             continue;
+        /* Looked up for each key, as the platform does: a section created
+         * here keeps trailing blanks in its name, and then no longer
+         * matches, until the file is read again. */
+        IniSection* s = FindSection(section);
         if (!s)
-            s = AppendSection(TrimmedCopy(section));
+            s = AppendSection(CopyWithoutLeadingBlanks(section));
         const char* nameStart = entry;
-        const char* nameEnd = equals;
-        Trim(&nameStart, &nameEnd);
-        if (!s || !AppendKey(s, CopyRange(nameStart, nameEnd), TrimmedCopy(equals + 1))) {
+        while (nameStart < equals && IsProfileSpace(*nameStart))
+            nameStart++;
+        if (!s || !AppendKey(s, CopyRange(nameStart, equals), CopyWithoutLeadingBlanks(equals + 1))) {
             FreeParsed();
             return;
         }

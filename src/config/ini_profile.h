@@ -25,7 +25,7 @@ void IniGetString(const char* section, const char* key, const char* def,
                   char* buffer, size_t size, const char* path);
 
 /* Stores value under section and key, creating the file, the section and the
- * key as needed. Leading and trailing blanks of the value are not kept. */
+ * key as needed. Leading blanks of the value are not kept. */
 void IniWriteString(const char* section, const char* key, const char* value, const char* path);
 
 /* Replaces every key of section with keyList: "key=value" texts, each
