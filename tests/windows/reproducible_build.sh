@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Two builds of Kestrin.dll from the same sources and SOURCE_DATE_EPOCH, in
+# different folders, must be byte for byte the same, and PelVersion's text
+# must be the time that SOURCE_DATE_EPOCH names.
+set -eu
+source_dir=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export SOURCE_DATE_EPOCH=1443337728   # Sep 27 2015 07:08:48 UTC
+for n in 1 2; do
+  cmake -S "$source_dir" -B "$work/build-$n" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/i686-w64-mingw32.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DKESTRIN_TESTS=OFF >/dev/null
+  cmake --build "$work/build-$n" --target Kestrin >/dev/null
+done
+passed=0 failed=0
+if cmp "$work/build-1/bin/Kestrin.dll" "$work/build-2/bin/Kestrin.dll"; then
+  echo "ok   two builds are identical"; passed=$((passed + 1))
+else
+  echo "FAIL the two builds differ"; failed=$((failed + 1))
+fi
+if grep -qa "Sep 27 2015" "$work/build-1/bin/Kestrin.dll" && grep -qa "07:08:48" "$work/build-1/bin/Kestrin.dll"; then
+  echo "ok   the build date is SOURCE_DATE_EPOCH's"; passed=$((passed + 1))
+else
+  echo "FAIL the build date is not SOURCE_DATE_EPOCH's"; failed=$((failed + 1))
+fi
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
