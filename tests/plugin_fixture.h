@@ -44,7 +44,9 @@ public:
 
 private:
     std::string path_;
+#if defined(_WIN32)
     void* handle_ = nullptr;
+#endif
 };
 
 class PluginTest : public ::testing::Test {

@@ -37,16 +37,21 @@ void SettingsWriteString(const char* section, const char* key, const char* value
 #endif
 }
 
-void SettingsClearSection(const char* section)
+void SettingsWriteSection(const char* section, const char* keyList)
 {
     if (SettingsFilePath[0] == '\0')
         return;
-    static const char emptyKeyList[2] = {'\0', '\0'};
 #if defined(_WIN32)
-    WritePrivateProfileSectionA(section, emptyKeyList, SettingsFilePath);
+    WritePrivateProfileSectionA(section, keyList, SettingsFilePath);
 #else
-    IniWriteSection(section, emptyKeyList, SettingsFilePath);
+    IniWriteSection(section, keyList, SettingsFilePath);
 #endif
+}
+
+void SettingsClearSection(const char* section)
+{
+    static const char emptyKeyList[2] = {'\0', '\0'};
+    SettingsWriteSection(section, emptyKeyList);
 }
 
 void SettingsRelease()

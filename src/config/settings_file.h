@@ -16,6 +16,9 @@ void SettingsReadString(const char* section, const char* key, const char* def, c
 void SettingsWriteString(const char* section, const char* key, const char* value);
 /* Removes every key of the section. */
 void SettingsClearSection(const char* section);
+/* Replaces every key of the section with keyList: "key=value" texts, each
+ * NUL-terminated, the list ended by an empty text. */
+void SettingsWriteSection(const char* section, const char* keyList);
 /* Releases what the settings layer keeps in memory; called at unload. */
 void SettingsRelease();
 

@@ -1,4 +1,5 @@
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "config/always_trade_list.h"
@@ -70,12 +71,38 @@ void RemoveTradeName(const char* name)
     LoadSettings();
 }
 
+/* The Names section is rewritten in one call with the whole key list, so
+ * the file goes from the old list to the new one in one rewrite: a write
+ * that fails leaves the old list whole instead of a cleared section with
+ * some of the names. The file that results is the one that clearing the
+ * section and writing Name0 to Name(n-1) one by one would give; that is
+ * still the way when no memory can be had for the list. */
 void SaveTradeList()
 {
-    SettingsClearSection("Names");
-    for (int i = 0; i < TradeNameCount(); i++) {
-        char key[16];
-        snprintf(key, sizeof key, "Name%d", i);
-        SettingsWriteString("Names", key, TradeNameAt(i));
+    int n = TradeNameCount();
+    size_t size = 2;
+    for (int i = 0; i < n; i++)
+        size += strlen(TradeNameAt(i)) + 16;
+    char* keyList = (char*)malloc(size);
+    if (!keyList) {
+        SettingsClearSection("Names");
+        for (int i = 0; i < n; i++) {
+            char key[16];
+            snprintf(key, sizeof key, "Name%d", i);
+            SettingsWriteString("Names", key, TradeNameAt(i));
+        }
+        return;
     }
+    size_t used = 0;
+    for (int i = 0; i < n; i++) {
+        int written = snprintf(keyList + used, size - used, "Name%d=%s", i, TradeNameAt(i));
+        if (written < 0 || (size_t)written >= size - used)
+            break;
+        used += (size_t)written + 1;
+    }
+    keyList[used] = '\0';
+    if (used == 0)
+        keyList[1] = '\0';
+    SettingsWriteSection("Names", keyList);
+    free(keyList);
 }

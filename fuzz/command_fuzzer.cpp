@@ -1,0 +1,63 @@
+/* Any argument texts, in a sequence, to /autotrade. After each the options
+ * and list in memory are what a fresh load of the file gives. */
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "command/autotrade_command.h"
+#include "config/always_trade_list.h"
+#include "config/ini_profile.h"
+#include "config/trade_options.h"
+#include "fuzz_support.h"
+
+namespace {
+
+struct Snapshot {
+    TradeOptionsRecord options;
+    std::vector<std::string> names;
+};
+
+Snapshot Take()
+{
+    Snapshot s;
+    s.options = TradeOptions;
+    for (int i = 0; i < TradeNameCount(); i++)
+        s.names.push_back(TradeNameAt(i));
+    return s;
+}
+
+bool Same(const Snapshot& a, const Snapshot& b)
+{
+    return memcmp(&a.options, &b.options, sizeof a.options) == 0 && a.names == b.names;
+}
+
+} /* namespace */
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzStart(nullptr, 0);
+    /* Commands are separated by NUL bytes; each at most 4096 bytes. */
+    size_t start = 0;
+    int commands = 0;
+    while (start <= size && commands < 16) {
+        size_t end = start;
+        while (end < size && data[end] != 0)
+            end++;
+        size_t length = end - start;
+        if (length > 4096)
+            length = 4096;
+        std::vector<char> args(length + 2048, '\0');
+        memcpy(args.data(), data + start, length);
+        AutoTradeCommand(nullptr, args.data());
+        Snapshot after = Take();
+        FuzzCheck(TradeNameCount() <= MaxTradeNames, "at most 100 names");
+        IniForget();
+        LoadSettings();
+        FuzzCheck(Same(after, Take()), "memory is what a fresh load of the file gives");
+        commands++;
+        start = end + 1;
+    }
+    FuzzStop();
+    return 0;
+}

@@ -1,0 +1,70 @@
+#include "fuzz_support.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "config/ini_profile.h"
+#include "plugin/lifecycle.h"
+#include "sim_host.h"
+#include "temp_directory.h"
+
+namespace {
+
+std::string& Directory()
+{
+    static std::string dir = sim::MakeTemporaryDirectory("kestrin-fuzz-");
+    return dir;
+}
+
+} /* namespace */
+
+std::string FuzzSettingsPath()
+{
+    return Directory() + "/Kestrin.ini";
+}
+
+std::string FuzzReadSettings()
+{
+    std::ifstream in(FuzzSettingsPath(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void FuzzStart(const char* text, size_t length)
+{
+    sim::Reset(Directory());
+    std::filesystem::remove(FuzzSettingsPath());
+    if (text) {
+        std::ofstream out(FuzzSettingsPath(), std::ios::binary | std::ios::trunc);
+        out.write(text, (std::streamsize)length);
+    }
+    IniForget();
+    PluginAttach();
+    PluginInitialize();
+}
+
+void FuzzStop()
+{
+    PluginShutdown();
+    PluginDetach();
+}
+
+std::string FuzzReadKey(const char* section, const char* key)
+{
+    char buffer[2048];
+    IniGetString(section, key, "(missing)", buffer, sizeof buffer, FuzzSettingsPath().c_str());
+    return buffer;
+}
+
+void FuzzCheck(bool ok, const char* what)
+{
+    if (!ok) {
+        fprintf(stderr, "invariant broken: %s\n", what);
+        abort();
+    }
+}

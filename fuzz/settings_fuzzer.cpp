@@ -1,0 +1,42 @@
+/* Any bytes as Kestrin.ini, then a load, a toggle, an add and a remove. */
+#include <string.h>
+
+#include "command/autotrade_command.h"
+#include "config/always_trade_list.h"
+#include "config/trade_options.h"
+#include "fuzz_support.h"
+
+static void CheckLoaded()
+{
+    FuzzCheck(TradeNameCount() <= MaxTradeNames, "at most 100 names");
+    for (int i = 0; i < TradeNameCount(); i++) {
+        const char* name = TradeNameAt(i);
+        FuzzCheck(name[0] != '\0', "names are not empty");
+        for (const char* p = name; *p; p++)
+            FuzzCheck(!(*p >= 'A' && *p <= 'Z'), "names are lower-case after a load");
+    }
+    static const char* const flags[] = {"AutoAcceptEveryone", "ReportTradeReject", "EchoTradeInfo",
+                                        "AllowGoldandLowerDump", "AutoReject"};
+    for (const char* flag : flags) {
+        std::string value = FuzzReadKey("Settings", flag);
+        FuzzCheck(value == "TRUE" || value == "FALSE", "flags read TRUE or FALSE after a load");
+    }
+    FuzzCheck(TradeOptions.AutoDelay >= 0 && TradeOptions.AutoDelay <= 150, "delay within limits");
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzStart((const char*)data, size);
+    CheckLoaded();
+    char toggle[] = "report";
+    AutoTradeCommand(nullptr, toggle);
+    CheckLoaded();
+    char add[] = "Fuzzed Name";
+    AutoTradeCommand(nullptr, add);
+    CheckLoaded();
+    char remove[] = "remove Fuzzed";
+    AutoTradeCommand(nullptr, remove);
+    CheckLoaded();
+    FuzzStop();
+    return 0;
+}

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets and runs each on top of its seed corpus.
+#   scripts/fuzz.sh [SECONDS] [TARGET...]   (default 60 seconds; settings command trade)
+# New inputs go to build/fuzz/corpus-<target>; findings to build/fuzz/findings.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(settings command trade)
+KESTRIN_NATIVE_ONLY=1 bash scripts/setup.sh
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz >/dev/null
+# Settings files live in memory: a rewrite per command is the cost, not fsync.
+[ -w /dev/shm ] && export TMPDIR=/dev/shm
+mkdir -p build/fuzz/findings
+pids=()
+for t in "${targets[@]}"; do
+  mkdir -p "build/fuzz/corpus-$t"
+  build/fuzz/bin/${t}_fuzzer -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=4096 \
+    -artifact_prefix="build/fuzz/findings/$t-" -print_final_stats=1 \
+    "build/fuzz/corpus-$t" "fuzz/corpus/$t" > "build/fuzz/$t.log" 2>&1 &
+  pids+=($!)
+done
+status=0
+for i in "${!pids[@]}"; do
+  t=${targets[$i]}
+  if wait "${pids[$i]}"; then
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "build/fuzz/$t.log" | grep -o '[0-9]*$' || echo '?')
+    echo "ok   fuzz $t: ${seconds}s, $runs executions, no finding"
+  else
+    echo "FAIL fuzz $t: see build/fuzz/$t.log"; tail -30 "build/fuzz/$t.log"; status=1
+  fi
+done
+exit $status
