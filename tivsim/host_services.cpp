@@ -22,9 +22,16 @@ TIVMAIN_API char gszINIPath[260];
 
 namespace sim {
 
+int HostCallDepth;
+
 namespace {
 
 enum { HostBufferSize = 2048 };
+
+struct InHost {
+    InHost() { HostCallDepth++; }
+    ~InHost() { HostCallDepth--; }
+};
 
 struct Registered {
     TivCommandHandler handler;
@@ -335,16 +342,19 @@ extern "C" {
 
 TIVMAIN_API void AddCommand(const char* command, TivCommandHandler handler, int a, int b, int c)
 {
+    sim::InHost inHost;
     sim::State().commands[sim::Lower(command)] = sim::Registered{handler, sim::CommandRegistration{a, b, c}};
 }
 
 TIVMAIN_API void RemoveCommand(const char* command)
 {
+    sim::InHost inHost;
     sim::State().commands.erase(sim::Lower(command));
 }
 
 TIVMAIN_API char* GetArg(char* dest, const char* src, int n, int, int, int, int, int)
 {
+    sim::InHost inHost;
     dest[0] = '\0';
     const char* p = src;
     for (int word = 1;; word++) {
@@ -367,6 +377,7 @@ TIVMAIN_API char* GetArg(char* dest, const char* src, int n, int, int, int, int,
 
 TIVMAIN_API char* ParseMacroData(char* buffer)
 {
+    sim::InHost inHost;
     sim::State().expansions++;
     std::string text(buffer, strnlen(buffer, sim::HostBufferSize));
     std::string out = sim::Expand(text);
@@ -378,17 +389,20 @@ TIVMAIN_API char* ParseMacroData(char* buffer)
 
 TIVMAIN_API void HideDoCommand(void*, const char* line, int)
 {
+    sim::InHost inHost;
     sim::Record(EventKind::Command, line);
     sim::RunGameCommand(line);
 }
 
 TIVMAIN_API void WriteChatColor(const char* line, int color, int)
 {
+    sim::InHost inHost;
     sim::Record(EventKind::ChatColor, line, color);
 }
 
 TIVMAIN_API void WriteChatf(const char* format, ...)
 {
+    sim::InHost inHost;
     va_list args;
     va_start(args, format);
     sim::Record(EventKind::Chat, sim::Format(format, args));
@@ -397,6 +411,7 @@ TIVMAIN_API void WriteChatf(const char* format, ...)
 
 TIVMAIN_API void DebugSpewAlways(const char* format, ...)
 {
+    sim::InHost inHost;
     va_list args;
     va_start(args, format);
     sim::Record(EventKind::Debug, sim::Format(format, args));

@@ -54,6 +54,10 @@ void ClearValues();
 /* The game world behind the expressions. */
 World& Game();
 
+/* Above 0 while a host service runs: lets a counting allocator tell the
+ * plug-in's own allocations from the host's. */
+extern int HostCallDepth;
+
 /* How many times ParseMacroData has run since the last Reset. */
 unsigned long ExpansionCount();
 /* Every expression expanded since the last Reset, in order. */

@@ -251,6 +251,7 @@ void NativePath(const char* path, char* native, size_t size)
 
 FileIdentity Identify(const char* native)
 {
+    IniStats.looks++;
     FileIdentity id;
     memset(&id, 0, sizeof id);
 #if defined(_WIN32)
@@ -270,8 +271,9 @@ FileIdentity Identify(const char* native)
     id.exists = true;
     id.regular = S_ISREG(st.st_mode);
     /* A file without any write bit is read-only even for root, as the
-     * platform's read-only attribute is. */
-    id.writable = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && access(native, W_OK) == 0;
+     * platform's read-only attribute is; whether this user may write it
+     * is asked only when it is about to be (see Save). */
+    id.writable = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
     id.size = (int64_t)st.st_size;
     id.modifiedSeconds = (int64_t)st.st_mtim.tv_sec;
     id.modifiedNanoseconds = (int64_t)st.st_mtim.tv_nsec;
@@ -479,6 +481,9 @@ void Save()
 {
     FileIdentity id = Parsed.identity;
     bool ok = !(id.exists && (!id.regular || !id.writable));
+#if !defined(_WIN32)
+    ok = ok && !(id.exists && access(Parsed.path, W_OK) != 0);
+#endif
     size_t length = 0;
     char* text = ok ? Serialize(&length) : NULL;
     ok = ok && text && ReplaceFile(Parsed.path, text, length, id.exists ? id.mode : 0);
@@ -539,10 +544,15 @@ void IniWriteString(const char* section, const char* key, const char* value, con
 {
     if (!section || !key || !value || !Refresh(path))
         return;
-    char* stored = CopyWithoutLeadingBlanks(value);
+    while (IsProfileSpace(*value))
+        value++;
+    IniSection* s = FindSection(section);
+    IniKey* existing = s ? FindKey(s, key) : NULL;
+    if (existing && existing->value && strcmp(existing->value, value) == 0)
+        return;
+    char* stored = CopyString(value);
     if (!stored)
         return;
-    IniSection* s = FindSection(section);
     if (!s)
         s = AppendSection(CopyWithoutLeadingBlanks(section));
     IniKey* k = s ? FindKey(s, key) : NULL;
@@ -551,10 +561,6 @@ void IniWriteString(const char* section, const char* key, const char* value, con
     if (!k) {
         free(stored);
         FreeParsed();
-        return;
-    }
-    if (k->value && strcmp(k->value, stored) == 0) {
-        free(stored);
         return;
     }
     free(k->value);

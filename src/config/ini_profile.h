@@ -39,6 +39,7 @@ void IniForget();
 /* Counters of real file work, for the tests and benchmarks that guard the
  * per-frame and per-load costs. */
 struct IniCounters {
+    unsigned long looks;    /* file's identity asked of the system */
     unsigned long parses;   /* file read from disk and parsed */
     unsigned long rewrites; /* file replaced on disk */
 };

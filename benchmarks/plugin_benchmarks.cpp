@@ -1,0 +1,238 @@
+/*
+ * What Kestrin costs the game: the built module in the simulated host, timed
+ * with Google Benchmark, with counters beside the timings (per iteration):
+ * expansions, the plug-in's own heap allocations, and its file calls.
+ */
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "cost_counters.h"
+#include "plugin_module.h"
+#include "sim_host.h"
+#include "temp_directory.h"
+
+namespace {
+
+struct Session {
+    std::string dir;
+    sim::PluginModule module;
+
+    explicit Session(const std::string& settings)
+    {
+        dir = sim::MakeTemporaryDirectory("kestrin-bench-");
+        sim::Reset(dir);
+        std::ofstream(dir + "/Kestrin.ini", std::ios::binary) << settings;
+        std::string error;
+        if (!sim::LoadPlugin(sim::DefaultPluginPath(), &module, &error)) {
+            fprintf(stderr, "%s\n", error.c_str());
+            exit(1);
+        }
+        module.InitializePlugin();
+    }
+    ~Session()
+    {
+        module.ShutdownPlugin();
+        sim::UnloadPlugin(&module);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    void Type(const std::string& line) { sim::Type(line); }
+};
+
+std::string Settings(int names, bool echo = false)
+{
+    std::string text = "[Settings]\r\nAutoAcceptEveryone=TRUE\r\nReportTradeReject=TRUE\r\nEchoTradeInfo=";
+    text += echo ? "TRUE" : "FALSE";
+    text += "\r\nAllowGoldandLowerDump=TRUE\r\nAutoReject=TRUE\r\n";
+    if (names > 0) {
+        text += "[Names]\r\n";
+        for (int i = 0; i < names; i++)
+            text += "Name" + std::to_string(i) + "=trader" + std::to_string(i) + "\r\n";
+    }
+    return text;
+}
+
+/* Counters per iteration for what ran between Start and Stop. */
+class Costs {
+public:
+    void Start()
+    {
+        expansions_ = sim::ExpansionCount();
+        allocations_ = sim::PluginAllocations();
+        files_ = sim::PluginFileAccesses();
+        opens_ = sim::PluginFileOpens();
+        renames_ = sim::PluginFileRenames();
+    }
+    void Report(benchmark::State& state)
+    {
+        auto per = benchmark::Counter::kAvgIterations;
+        state.counters["expansions"] = benchmark::Counter((double)(sim::ExpansionCount() - expansions_), per);
+        state.counters["allocations"] = benchmark::Counter((double)(sim::PluginAllocations() - allocations_), per);
+        state.counters["file_calls"] = benchmark::Counter((double)(sim::PluginFileAccesses() - files_), per);
+        state.counters["file_opens"] = benchmark::Counter((double)(sim::PluginFileOpens() - opens_), per);
+        state.counters["file_replaces"] = benchmark::Counter((double)(sim::PluginFileRenames() - renames_), per);
+    }
+
+private:
+    unsigned long expansions_, allocations_, files_, opens_, renames_;
+};
+
+void OpenTrade()
+{
+    sim::World& w = sim::Game();
+    sim::OpenTrade(w, "Bob");
+    w.freeSlots = 30;
+    for (int t = 0; t < 8; t++) {
+        sim::Item& item = w.hisSlots[t];
+        item.present = true;
+        item.name = "Item " + std::to_string(t);
+        item.stackable = t % 2 == 1;
+        item.stack = 5;
+        item.stackSize = 20;
+        item.container = t == 0 ? 8 : 0;
+    }
+}
+
+void BM_PulseWindowClosed(benchmark::State& state)
+{
+    Session s(Settings(0));
+    Costs costs;
+    costs.Start();
+    for (auto _ : state)
+        s.module.OnPulse();
+    costs.Report(state);
+}
+BENCHMARK(BM_PulseWindowClosed);
+
+void BM_PulseWindowOpenNotReady(benchmark::State& state)
+{
+    Session s(Settings(0));
+    OpenTrade();
+    Costs costs;
+    costs.Start();
+    for (auto _ : state)
+        s.module.OnPulse();
+    costs.Report(state);
+}
+BENCHMARK(BM_PulseWindowOpenNotReady);
+
+void BM_PulseDecidedLatched(benchmark::State& state)
+{
+    Session s(Settings(0));
+    OpenTrade();
+    /* Decided with a delay, so the window stays open and latched. */
+    s.Type("/autotrade delay 150");
+    sim::Game().hisReady = true;
+    s.module.OnPulse();
+    sim::ClearEvents();
+    Costs costs;
+    costs.Start();
+    for (auto _ : state)
+        s.module.OnPulse();
+    costs.Report(state);
+}
+BENCHMARK(BM_PulseDecidedLatched);
+
+/* One decision of eight occupied slots, stackable and not, report on. */
+void BM_Decision(benchmark::State& state)
+{
+    Session s(Settings(0, true));
+    s.Type("/autotrade delay 150");
+    Costs costs;
+    unsigned long expansions = 0, allocations = 0, files = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sim::Game().windowOpen = false;
+        s.module.OnPulse();
+        OpenTrade();
+        sim::Game().hisReady = true;
+        sim::ClearEvents();
+        costs.Start();
+        unsigned long e = sim::ExpansionCount(), a = sim::PluginAllocations(), f = sim::PluginFileAccesses();
+        state.ResumeTiming();
+        s.module.OnPulse();
+        state.PauseTiming();
+        expansions += sim::ExpansionCount() - e;
+        allocations += sim::PluginAllocations() - a;
+        files += sim::PluginFileAccesses() - f;
+        state.ResumeTiming();
+    }
+    auto per = benchmark::Counter::kAvgIterations;
+    state.counters["expansions"] = benchmark::Counter((double)expansions, per);
+    state.counters["allocations"] = benchmark::Counter((double)allocations, per);
+    state.counters["file_calls"] = benchmark::Counter((double)files, per);
+}
+BENCHMARK(BM_Decision);
+
+/* A whole load of the settings file, as /autotrade reload runs it. */
+void BM_LoadSettings(benchmark::State& state)
+{
+    Session s(Settings((int)state.range(0)));
+    s.Type("/autotrade reload");
+    Costs costs;
+    costs.Start();
+    for (auto _ : state) {
+        s.Type("/autotrade reload");
+        state.PauseTiming();
+        sim::ClearEvents();
+        state.ResumeTiming();
+    }
+    costs.Report(state);
+}
+BENCHMARK(BM_LoadSettings)->Arg(0)->Arg(100);
+
+void BM_AddAt99Names(benchmark::State& state)
+{
+    Session s(Settings(99));
+    Costs costs;
+    costs.Start();
+    for (auto _ : state) {
+        s.Type("/autotrade Newcomer");
+        state.PauseTiming();
+        s.Type("/autotrade remove Newcomer");
+        sim::ClearEvents();
+        state.ResumeTiming();
+    }
+    costs.Report(state);
+}
+BENCHMARK(BM_AddAt99Names)->Unit(benchmark::kMicrosecond);
+
+void BM_RemoveAt100Names(benchmark::State& state)
+{
+    Session s(Settings(100));
+    Costs costs;
+    costs.Start();
+    for (auto _ : state) {
+        s.Type("/autotrade remove trader50");
+        state.PauseTiming();
+        s.Type("/autotrade trader50");
+        sim::ClearEvents();
+        state.ResumeTiming();
+    }
+    costs.Report(state);
+}
+BENCHMARK(BM_RemoveAt100Names)->Unit(benchmark::kMicrosecond);
+
+void BM_Toggle(benchmark::State& state)
+{
+    Session s(Settings(100));
+    Costs costs;
+    costs.Start();
+    for (auto _ : state) {
+        s.Type("/autotrade report");
+        state.PauseTiming();
+        sim::ClearEvents();
+        state.ResumeTiming();
+    }
+    costs.Report(state);
+}
+BENCHMARK(BM_Toggle)->Unit(benchmark::kMicrosecond);
+
+} /* namespace */
+
+BENCHMARK_MAIN();

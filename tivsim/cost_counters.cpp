@@ -1,0 +1,132 @@
+#include "cost_counters.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include "sim_host.h"
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* p, size_t size);
+void __libc_free(void* p);
+}
+
+namespace {
+
+unsigned long Allocations;
+unsigned long FileAccesses;
+unsigned long FileOpens;
+unsigned long FileRenames;
+
+void CountAllocation()
+{
+    if (sim::HostCallDepth == 0)
+        Allocations++;
+}
+
+void CountFileAccess()
+{
+    if (sim::HostCallDepth == 0)
+        FileAccesses++;
+}
+
+template <typename F>
+F Next(const char* name)
+{
+    return (F)dlsym(RTLD_NEXT, name);
+}
+
+} /* namespace */
+
+unsigned long sim::PluginAllocations()
+{
+    return Allocations;
+}
+
+unsigned long sim::PluginFileAccesses()
+{
+    return FileAccesses;
+}
+
+unsigned long sim::PluginFileOpens()
+{
+    return FileOpens;
+}
+
+unsigned long sim::PluginFileRenames()
+{
+    return FileRenames;
+}
+
+extern "C" {
+
+void* malloc(size_t size)
+{
+    CountAllocation();
+    return __libc_malloc(size);
+}
+
+void* calloc(size_t count, size_t size)
+{
+    CountAllocation();
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* p, size_t size)
+{
+    CountAllocation();
+    return __libc_realloc(p, size);
+}
+
+void free(void* p)
+{
+    __libc_free(p);
+}
+
+FILE* fopen(const char* path, const char* mode)
+{
+    CountFileAccess();
+    if (sim::HostCallDepth == 0)
+        FileOpens++;
+    static auto real = Next<FILE* (*)(const char*, const char*)>("fopen");
+    return real(path, mode);
+}
+
+FILE* fopen64(const char* path, const char* mode)
+{
+    CountFileAccess();
+    if (sim::HostCallDepth == 0)
+        FileOpens++;
+    static auto real = Next<FILE* (*)(const char*, const char*)>("fopen64");
+    return real(path, mode);
+}
+
+int stat(const char* path, struct stat* st)
+{
+    CountFileAccess();
+    static auto real = Next<int (*)(const char*, struct stat*)>("stat");
+    return real(path, st);
+}
+
+int stat64(const char* path, struct stat64* st)
+{
+    CountFileAccess();
+    static auto real = Next<int (*)(const char*, struct stat64*)>("stat64");
+    return real(path, st);
+}
+
+int rename(const char* from, const char* to)
+{
+    CountFileAccess();
+    if (sim::HostCallDepth == 0)
+        FileRenames++;
+    static auto real = Next<int (*)(const char*, const char*)>("rename");
+    return real(from, to);
+}
+
+} /* extern "C" */
