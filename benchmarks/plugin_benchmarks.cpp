@@ -186,50 +186,39 @@ void BM_LoadSettings(benchmark::State& state)
 }
 BENCHMARK(BM_LoadSettings)->Arg(0)->Arg(100);
 
-void BM_AddAt99Names(benchmark::State& state)
+/* One /autotrade change timed, then undone untimed. */
+void TimeChange(benchmark::State& state, int names, const std::string& change, const std::string& undo)
 {
-    Session s(Settings(99));
+    Session s(Settings(names));
     Costs costs;
     costs.Start();
     for (auto _ : state) {
-        s.Type("/autotrade Newcomer");
+        s.Type(change);
         state.PauseTiming();
-        s.Type("/autotrade remove Newcomer");
+        if (!undo.empty())
+            s.Type(undo);
         sim::ClearEvents();
         state.ResumeTiming();
     }
     costs.Report(state);
+}
+
+void BM_AddAt99Names(benchmark::State& state)
+{
+    TimeChange(state, 99, "/autotrade Newcomer", "/autotrade remove Newcomer");
 }
 BENCHMARK(BM_AddAt99Names)->Unit(benchmark::kMicrosecond);
 
 void BM_RemoveAt100Names(benchmark::State& state)
 {
-    Session s(Settings(100));
-    Costs costs;
-    costs.Start();
-    for (auto _ : state) {
-        s.Type("/autotrade remove trader50");
-        state.PauseTiming();
-        s.Type("/autotrade trader50");
-        sim::ClearEvents();
-        state.ResumeTiming();
-    }
-    costs.Report(state);
+    TimeChange(state, 100, "/autotrade remove trader50", "/autotrade trader50");
 }
 BENCHMARK(BM_RemoveAt100Names)->Unit(benchmark::kMicrosecond);
 
+/* A toggle is its own undo every other time. */
 void BM_Toggle(benchmark::State& state)
 {
-    Session s(Settings(100));
-    Costs costs;
-    costs.Start();
-    for (auto _ : state) {
-        s.Type("/autotrade report");
-        state.PauseTiming();
-        sim::ClearEvents();
-        state.ResumeTiming();
-    }
-    costs.Report(state);
+    TimeChange(state, 100, "/autotrade report", "");
 }
 BENCHMARK(BM_Toggle)->Unit(benchmark::kMicrosecond);
 

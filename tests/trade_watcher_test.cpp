@@ -160,6 +160,41 @@ TEST_F(Watcher, ExpansionsPerFrame)
     EXPECT_EQ(sim::ExpansionCount() - before, 7u) << "latched";
 }
 
+TEST_F(Watcher, ExpressionsAreExpandedAsWrittenInTheirOrder)
+{
+    Configure("");
+    Open("Bob");
+    Put(9, "Sack", false, 1, 1, 6);
+    Put(10, "Arrow", true, 5, 20);
+    W().hisReady = true;
+    sim::RecordExpressions(true);
+    Frame();
+    std::vector<std::string> expected = {
+        "${Window[tradewnd].Open}",
+        "${InvSlot[trade1].Item}",
+        "${Window[Tradewnd].Child[TRDW_MyMoney0].Text.Equal[0]}",
+        "${Window[Tradewnd].Child[TRDW_MyMoney1].Text.Equal[0]}",
+        "${Window[Tradewnd].Child[TRDW_MyMoney2].Text.Equal[0]}",
+        "${Window[Tradewnd].Child[TRDW_MyMoney3].Text.Equal[0]}",
+        "${Window[Tradewnd].HisTradeReady}",
+        "${Window[Tradewnd].Child[TRDW_HisName].Text}",
+    };
+    for (int i = 0; i < 4; i++)
+        expected.push_back("${Window[Tradewnd].Child[TRDW_HisMoney" + std::to_string(i) + "].Text}");
+    expected.push_back("${Me.FreeInventory}");
+    for (int slot = 23; slot <= 32; slot++)
+        expected.push_back("${Me.Inventory[" + std::to_string(slot) + "]}");
+    for (const char* field : {"", ".Container", ".Stackable"})
+        expected.push_back(std::string("${InvSlot[trade9].Item") + field + "}");
+    for (const char* field : {"", ".Container", ".Stackable", ".Stack", ".StackSize"})
+        expected.push_back(std::string("${InvSlot[trade10].Item") + field + "}");
+    for (int t = 11; t <= 16; t++)
+        expected.push_back("${InvSlot[trade" + std::to_string(t) + "].Item}");
+    expected.push_back("${FindItem[=Arrow].FreeStack}");
+    expected.push_back("${Time}");
+    EXPECT_EQ(sim::ExpandedExpressions(), expected);
+}
+
 /* A whole evening's trade: decided, accepted after its delay, the
  * inventory updated, the window closed, and the next trade decided afresh. */
 TEST_F(Watcher, EndToEndWithADelay)
