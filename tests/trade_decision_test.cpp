@@ -180,9 +180,16 @@ TEST_F(Decision, TheListIsConsultedWithoutCaseAndOnlyWhenNotAcceptingEveryone)
     EXPECT_EQ(Commands(), std::vector<std::string>({Accept}));
     sim::CancelTrade(W());
     Frame();
-    Open("Bo");
-    Decide();
-    EXPECT_EQ(Commands()[0], Cancel);
+    for (const char* stranger : {"Bo", "bob ", "Bobby"}) {
+        SCOPED_TRACE(stranger);
+        sim::CancelTrade(W());
+        Frame();
+        Open("");
+        sim::SetValue("${Window[Tradewnd].Child[TRDW_HisName].Text}", stranger);
+        Decide();
+        ASSERT_FALSE(Commands().empty());
+        EXPECT_EQ(Commands()[0], Cancel) << "the whole name must be equal";
+    }
 }
 
 } /* namespace */

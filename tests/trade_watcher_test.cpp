@@ -139,6 +139,27 @@ TEST_F(Watcher, OutsideTheGameNothingIsDecidedOrReset)
     EXPECT_TRUE(Commands().empty());
 }
 
+/* A test passes on exactly "TRUE" or exactly "NULL", case and all. */
+TEST_F(Watcher, ATestPassesOnlyOnExactlyTrueOrNull)
+{
+    Configure(Quiet);
+    struct Case {
+        const char* text;
+        bool passes;
+    } cases[] = {{"TRUE", true}, {"NULL", true}, {"FALSE", false}, {"0", false}, {"", false},
+                 {"TRUE ", false}, {"True", false}, {"null", false}, {" NULL", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
+        Open("Bob");
+        sim::SetValue("${Window[Tradewnd].HisTradeReady}", c.text);
+        sim::ClearEvents();
+        Frame();
+        EXPECT_EQ(Commands().size(), c.passes ? 1u : 0u);
+        sim::CancelTrade(W());
+        Frame();
+    }
+}
+
 TEST_F(Watcher, ExpansionsPerFrame)
 {
     Configure(std::string("AutoDelay=10\n"));
