@@ -1,0 +1,125 @@
+/* Kestrin's own INI layer on its own: the results the platform's
+ * private-profile functions give (the Windows leg compares the two
+ * directly), and what it keeps between calls. */
+#include <sys/stat.h>
+
+#include "config/ini_profile.h"
+#include "plugin_fixture.h"
+
+namespace {
+
+class IniProfile : public ::testing::Test {
+protected:
+    void SetUp() override { IniForget(); }
+    void TearDown() override { IniForget(); }
+    std::string Get(const char* section, const char* key, const char* def = "D")
+    {
+        char buffer[64];
+        IniGetString(section, key, def, buffer, sizeof buffer, path.c_str());
+        return buffer;
+    }
+    void Set(const char* section, const char* key, const char* value)
+    {
+        IniWriteString(section, key, value, path.c_str());
+    }
+    void Hand(const std::string& lf)
+    {
+        std::string crlf;
+        for (char c : lf)
+            crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        test::WriteFile(path, crlf);
+    }
+    std::string File() { return test::Lf(test::ReadFile(path)); }
+
+    test::TempDir dir;
+    std::string path = dir.file("Kestrin.ini");
+};
+
+TEST_F(IniProfile, ReadsAsThePlatformDoes)
+{
+    Hand("; comment\n\n  [ Settings ]  \n a = 1 \nnoeq\nq=\"quoted\"\ns='single'\nhalf=\"open\nempty=\n"
+         "[settings]\nz=2\n[Names]\nName0=Bob\nname0=dup\n");
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* def;
+        const char* value;
+    } cases[] = {
+        {"SETTINGS", "A", "D", "1"},          {" Settings ", " a ", "D", "1"},
+        {"Settings", "q", "D", "quoted"},     {"Settings", "s", "D", "single"},
+        {"Settings", "half", "D", "\"open"},  {"Settings", "noeq", "D", "D"},
+        {"Settings", "empty", "D", ""},       {"Settings", "z", "D", "D"},
+        {"Names", "NAME0", "D", "Bob"},       {"Names", "Name1", "dflt  ", "dflt"},
+        {"Names", "Name1", "'quoted'", "quoted"}, {"Absent", "k", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        EXPECT_EQ(Get(c.section, c.key, c.def), c.value);
+    }
+    EXPECT_EQ(Get("Settings", "a", "D").size(), 1u);
+    char cut[3];
+    IniGetString("Names", "Name0", "", cut, sizeof cut, path.c_str());
+    EXPECT_STREQ(cut, "Bo");
+}
+
+TEST_F(IniProfile, WritesInPlaceAppendsAndKeepsTheRest)
+{
+    Hand("; kept\n[Settings]\nA = 1\nB=2\n[Names]\nName0=x\n");
+    Set("settings", "a", "  new  ");
+    EXPECT_EQ(File(), "; kept\n[Settings]\nA=new  \nB=2\n[Names]\nName0=x\n") << "replaced in place";
+    EXPECT_EQ(Get("Settings", "A"), "new");
+    Set("Settings", "C", "3");
+    Set("Fresh", "k", "v");
+    EXPECT_EQ(File(), "; kept\n[Settings]\nA=new\nB=2\nC=3\n[Names]\nName0=x\n[Fresh]\nk=v\n")
+        << "appended to its section, a new section at the end; trailing blanks go once the file is read again";
+    EXPECT_EQ(test::ReadFile(path).find("\r\n"), 6u) << "CRLF line ends";
+}
+
+TEST_F(IniProfile, SectionWritesReplaceEveryKeyOfTheName)
+{
+    Hand("[Names]\nName0=a\nFriend=b\n[Other]\nk=v\n[names]\nName5=c\n");
+    static const char list[] = "Name0=x\0Name1=y\0";
+    IniWriteSection("Names", list, path.c_str());
+    EXPECT_EQ(File(), "[Names]\nName0=x\nName1=y\n[Other]\nk=v\n[names]\n");
+    static const char empty[2] = {0, 0};
+    IniWriteSection("Names", empty, path.c_str());
+    IniWriteSection("Absent", empty, path.c_str());
+    EXPECT_EQ(File(), "[Names]\n[Other]\nk=v\n[names]\n");
+}
+
+TEST_F(IniProfile, KeepsTheParsedFileOnlyWhileTheDiskIsUnchanged)
+{
+    Set("S", "k", "v");
+    IniCounters before = IniStats;
+    EXPECT_EQ(Get("S", "k"), "v");
+    EXPECT_EQ(Get("S", "k"), "v");
+    EXPECT_EQ(IniStats.parses, before.parses) << "what was written is not read back";
+
+    struct stat st0;
+    stat(path.c_str(), &st0);
+    Set("S", "k", "v");
+    struct stat st1;
+    stat(path.c_str(), &st1);
+    EXPECT_EQ(st0.st_ino, st1.st_ino) << "an unchanged value does not touch the file";
+    EXPECT_EQ(IniStats.rewrites, before.rewrites);
+
+    Hand("[S]\nk=edited by hand\n");
+    EXPECT_EQ(Get("S", "k", "D"), "edited by hand");
+    EXPECT_EQ(IniStats.parses, before.parses + 1);
+}
+
+TEST_F(IniProfile, MissingFileAndFolder)
+{
+    EXPECT_EQ(Get("S", "k"), "D");
+    EXPECT_FALSE(test::FileExists(path));
+    Set("S", "k", "v");
+    EXPECT_EQ(File(), "[S]\nk=v\n");
+    std::string nowhere = dir.file("missing/Kestrin.ini");
+    IniWriteString("S", "k", "v", nowhere.c_str());
+    EXPECT_FALSE(test::FileExists(dir.file("missing")));
+    char buffer[8];
+    IniGetString("S", "k", "D", buffer, sizeof buffer, nowhere.c_str());
+    EXPECT_STREQ(buffer, "D");
+}
+
+} /* namespace */
