@@ -64,8 +64,7 @@ static void GatherOffer()
 {
     char work[TextBufferSize];
     ResetTally();
-    for (int i = 0; i < CoinKinds; i++)
-    {
+    for (int i = 0; i < CoinKinds; i++) {
         Expand(work, "${Window[Tradewnd].Child[TRDW_HisMoney%i].Text}", i);
         TradeTally.CoinsGivenToMe[i] = ReadNumber(work);
     }
@@ -168,17 +167,17 @@ void EvaluateTrade()
         return;
     }
 
-    int32_t free = TradeTally.InventorySlotsAvailable;
-    if (free >= TradeTally.TotalInventorySpaceNeeded) {
+    int32_t freeSlots = TradeTally.InventorySlotsAvailable;
+    if (freeSlots >= TradeTally.TotalInventorySpaceNeeded) {
         BuildAcceptCommand();
         TradeState.Handled = true;
         return;
     }
-    if (free <= 0)
+    if (freeSlots <= 0)
         snprintf(message, sizeof message, "%s", "I don't have any room in my inventory");
-    else if (free == 1)
-        snprintf(message, sizeof message, "I only have room for %i item in my inventory", (int)free);
+    else if (freeSlots == 1)
+        snprintf(message, sizeof message, "I only have room for %i item in my inventory", (int)freeSlots);
     else
-        snprintf(message, sizeof message, "I only have room for %i items in my inventory", (int)free);
+        snprintf(message, sizeof message, "I only have room for %i items in my inventory", (int)freeSlots);
     Refuse(message, "Given more items than I have room for.");
 }
