@@ -547,15 +547,14 @@ void IniWriteString(const char* section, const char* key, const char* value, con
     while (IsProfileSpace(*value))
         value++;
     IniSection* s = FindSection(section);
-    IniKey* existing = s ? FindKey(s, key) : NULL;
-    if (existing && existing->value && strcmp(existing->value, value) == 0)
+    IniKey* k = s ? FindKey(s, key) : NULL;
+    if (k && k->value && strcmp(k->value, value) == 0)
         return;
     char* stored = CopyString(value);
     if (!stored)
         return;
     if (!s)
         s = AppendSection(CopyWithoutLeadingBlanks(section));
-    IniKey* k = s ? FindKey(s, key) : NULL;
     if (s && !k)
         k = AppendKey(s, CopyWithoutLeadingBlanks(key), NULL);
     if (!k) {
