@@ -4,7 +4,7 @@
 set -euo pipefail
 
 native=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev valgrind clang libclang-rt-14-dev)
-windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32 python3-pefile zip)
+windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine32 wine64 python3-pefile zip)
 
 want=("${native[@]}")
 if [ "${KESTRIN_NATIVE_ONLY:-0}" != 1 ]; then
