@@ -203,7 +203,7 @@ TEST_F(Command, AwkwardArgumentTexts)
     std::string longText(2047, 'n');
     std::vector<std::string> lines = Say("/autotrade " + longText);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "Adding \ay< " + longText + " >\ax to list of people you'll always trade with");
+    EXPECT_EQ(lines[0], ("Adding \ay< " + longText + " >\ax to list of people you'll always trade with").substr(0, 2047));
     EXPECT_EQ(Say("/autotrade remove " + longText).size(), 1u);
     EXPECT_EQ(Say("/autotrade %n%s%s%s"),
               std::vector<std::string>({"Adding \ay< %n%s%s%s >\ax to list of people you'll always trade with"}));

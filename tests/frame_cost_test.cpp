@@ -33,7 +33,7 @@ TEST_F(FrameCost, FramesAllocateNothingAndTouchNoFile)
 
     Open("Bob");
     Cost open = Measure([&] { Pulse(); });
-    EXPECT_EQ(open.expansions, 7u);
+    EXPECT_EQ(open.expansions, 14u);
     EXPECT_EQ(open.allocations, 0u);
     EXPECT_EQ(open.files, 0u);
 
@@ -41,12 +41,36 @@ TEST_F(FrameCost, FramesAllocateNothingAndTouchNoFile)
         Put(t, "Item " + std::to_string(t), t % 2 == 0, 5, 20, t == 9 ? 8 : 0);
     W().hisReady = true;
     Cost decision = Measure([&] { Pulse(); });
-    EXPECT_LE(decision.expansions, 7u + 1 + 63 + 1) << "tests, name, evaluation, report time";
+    EXPECT_LE(decision.expansions, 14u + 1 + 63 + 21 + 1)
+        << "tests, name, evaluation, the offer as decided for the deferred accept, report time";
     EXPECT_EQ(decision.allocations, 0u);
     EXPECT_EQ(decision.files, 0u);
 
+    /* While the deferred accept waits: the window test, the watched offer
+     * (ready, 4 coins, 8 names, a stack count per item), the other tests. */
+    Cost watched = Measure([&] { Pulse(); });
+    EXPECT_LE(watched.expansions, 1u + 21 + 13);
+    EXPECT_EQ(watched.allocations, 0u);
+    EXPECT_EQ(watched.files, 0u);
+
+    /* The offer changes: cancelled at once, told in one chat line. */
+    W().hisSlots[0].name = "Swapped";
+    Cost cancelled = Measure([&] { Pulse(); });
+    EXPECT_LE(cancelled.expansions, 1u + 21);
+    EXPECT_EQ(cancelled.allocations, 0u);
+    EXPECT_EQ(cancelled.files, 0u);
+}
+
+TEST_F(FrameCost, LatchedFramesWithoutAPendingAcceptExpandOnlyTheTests)
+{
+    Configure("AutoDelay=20\nAllowGoldandLowerDump=FALSE\n");
+    Open("Bob");
+    Coin(0, 1);
+    W().hisReady = true;
+    Pulse();
+    ASSERT_TRUE(W().windowOpen) << "the cancel waits for its delay";
     Cost latched = Measure([&] { Pulse(); });
-    EXPECT_LE(latched.expansions, 7u);
+    EXPECT_EQ(latched.expansions, 14u);
     EXPECT_EQ(latched.allocations, 0u);
     EXPECT_EQ(latched.files, 0u);
 }

@@ -15,6 +15,10 @@ namespace {
 
 class Lifecycle : public PluginTest {};
 
+/* Told at InitializePlugin when changes could not be kept. */
+const char* const UnusablePathLine =
+    "\arKestrin\aw::\ayThe settings folder's name is too long: settings will not be read or saved.";
+
 TEST_F(Lifecycle, DebugLinesAndCommandFollowTheHostsCalls)
 {
     Load();
@@ -28,6 +32,7 @@ TEST_F(Lifecycle, DebugLinesAndCommandFollowTheHostsCalls)
     EXPECT_EQ(reg.b, 1);
     EXPECT_EQ(reg.c, 0);
     EXPECT_TRUE(test::FileExists(iniPath())) << "the first load creates the settings file";
+    EXPECT_TRUE(Chat().empty()) << "a usable settings path is not mentioned";
 
     std::string before = test::ReadFile(iniPath());
     module.ShutdownPlugin();
@@ -103,6 +108,7 @@ TEST_F(Lifecycle, OverlongSettingsDirectoryTouchesNoFile)
     sim::SetSettingsDirectory(deep);
     Start();
     EXPECT_EQ(Debug().at(1), "Kestrin settings directory name too long; settings will not be read or saved");
+    EXPECT_EQ(Chat(), std::vector<std::string>({UnusablePathLine}));
     EXPECT_TRUE(std::filesystem::is_empty(deep));
     sim::ClearEvents();
     Type("/autotrade bob");
@@ -124,6 +130,7 @@ TEST_F(Lifecycle, UnterminatedSettingsDirectoryIsRefused)
     sim::SetSettingsDirectory(std::string(300, 'a'));
     Start();
     EXPECT_EQ(Debug().at(1), "Kestrin settings directory name too long; settings will not be read or saved");
+    EXPECT_EQ(Chat(), std::vector<std::string>({UnusablePathLine}));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 

@@ -131,7 +131,8 @@ TEST_F(Settings, ValuesLongerThan2047CharactersAreCut)
     Start();
     std::vector<std::string> list = List();
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[1], "\aw-- '\at" + std::string(2047, 'q') + "\aw'");
+    /* The chat line is cut where the host's own buffer ends. */
+    EXPECT_EQ(list[1], ("\aw-- '\at" + std::string(2047, 'q') + "\aw'").substr(0, 2047));
 }
 
 /* Files that are no settings file at all load without harm: the options are

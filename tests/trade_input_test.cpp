@@ -133,7 +133,7 @@ TEST_F(HostileInput, FullLengthExpansionsEverywhere)
     Decide();
     std::vector<std::string> chat = Chat();
     ASSERT_GE(chat.size(), 20u);
-    EXPECT_EQ(chat[3], "Trade from: <" + big + "> at " + std::string(19, 'Z'));
+    EXPECT_EQ(chat[3], ("Trade from: <" + big + "> at " + std::string(19, 'Z')).substr(0, 2047));
     EXPECT_EQ(Commands(), std::vector<std::string>({Cancel}));
     EXPECT_EQ(chat[chat.size() - 2], "Reason: Given more bags than I have top level inventory room for");
 }

@@ -61,15 +61,18 @@ TEST_F(Watcher, ReportComesAfterTheCommandsAndAcceptedAfterRefusedShowsNoReason)
 
 TEST_F(Watcher, ATradeIsDecidedOncePerWindow)
 {
-    Configure(std::string("AutoDelay=20\n") + Quiet);
+    /* A refusal with a delay: the window stays open until the cancel runs. */
+    Configure(std::string("AutoDelay=20\nAllowGoldandLowerDump=FALSE\nReportTradeReject=FALSE\n") + Quiet);
     Open("Bob");
     Put(9, "Gem");
+    Coin(0, 1);
     Frames(3);
     EXPECT_TRUE(Commands().empty()) << "not ready yet";
     Decide();
     EXPECT_EQ(Commands().size(), 1u);
     /* The trader changes the offer and presses again during the delay. */
     Put(10, "Ruby");
+    Coin(5);
     W().hisReady = false;
     Frame();
     W().hisReady = true;
@@ -96,25 +99,26 @@ TEST_F(Watcher, ANewWindowUnseenClosedIsNotDecided)
     EXPECT_EQ(Commands().size(), 1u);
 }
 
+/* Anything on the player's own side leaves the trade to the player: coin of
+ * any kind, or an item in any one of the eight slots, the others empty. */
 TEST_F(Watcher, ThePlayersOwnSideStopsTheDecision)
 {
     Configure(Quiet);
-    for (int kind = 0; kind < 5; kind++) {
+    for (int kind = 0; kind < 4 + sim::TradeSlots; kind++) {
         SCOPED_TRACE(kind);
         Open("Bob");
         if (kind < 4)
             W().myMoney[kind] = 1;
         else
-            W().mySlots[0] = sim::Item{true, "Lantern"};
+            W().mySlots[kind - 4] = sim::Item{true, "Lantern"};
         Decide();
         EXPECT_TRUE(Commands().empty());
         sim::CancelTrade(W());
         Frame();
     }
     Open("Bob");
-    W().mySlots[3] = sim::Item{true, "Lantern"};
     Decide();
-    EXPECT_EQ(Commands().size(), 1u) << "only the first own slot is looked at";
+    EXPECT_EQ(Commands().size(), 1u) << "an empty own side is decided";
 }
 
 TEST_F(Watcher, OutsideTheGameNothingIsDecidedOrReset)
@@ -169,16 +173,27 @@ TEST_F(Watcher, ExpansionsPerFrame)
     Open("Bob");
     before = sim::ExpansionCount();
     Frame();
-    EXPECT_EQ(sim::ExpansionCount() - before, 7u) << "open, not ready: the seven tests";
+    EXPECT_EQ(sim::ExpansionCount() - before, 14u) << "open, not ready: the fourteen tests";
     for (int t = 9; t <= 16; t++)
         Put(t, "Herb " + std::to_string(t), true, 1, 20);
     before = sim::ExpansionCount();
     Decide();
-    /* 7 tests, the name, at most 63 for the evaluation, 1 for the time. */
-    EXPECT_EQ(sim::ExpansionCount() - before, 7u + 1 + 63 + 1);
+    /* 14 tests, the name, at most 63 for the evaluation, the offer as
+     * decided (ready, 4 coins, 8 names, 8 stacks) for the deferred accept,
+     * 1 for the time. */
+    EXPECT_EQ(sim::ExpansionCount() - before, 14u + 1 + 63 + 21 + 1);
     before = sim::ExpansionCount();
     Frame();
-    EXPECT_EQ(sim::ExpansionCount() - before, 7u) << "latched";
+    EXPECT_EQ(sim::ExpansionCount() - before, 1u + 21 + 13) << "latched, the offer watched";
+    Frames(20);
+    ASSERT_FALSE(W().windowOpen) << "accepted";
+    before = sim::ExpansionCount();
+    Open("Carl");
+    Put(9, "Gem");
+    Decide();
+    before = sim::ExpansionCount();
+    Frame();
+    EXPECT_EQ(sim::ExpansionCount() - before, 1u + 14 + 13) << "one item: one stack count watched";
 }
 
 TEST_F(Watcher, ExpressionsAreExpandedAsWrittenInTheirOrder)
@@ -193,6 +208,13 @@ TEST_F(Watcher, ExpressionsAreExpandedAsWrittenInTheirOrder)
     std::vector<std::string> expected = {
         "${Window[tradewnd].Open}",
         "${InvSlot[trade1].Item}",
+        "${InvSlot[trade2].Item}",
+        "${InvSlot[trade3].Item}",
+        "${InvSlot[trade4].Item}",
+        "${InvSlot[trade5].Item}",
+        "${InvSlot[trade6].Item}",
+        "${InvSlot[trade7].Item}",
+        "${InvSlot[trade8].Item}",
         "${Window[Tradewnd].Child[TRDW_MyMoney0].Text.Equal[0]}",
         "${Window[Tradewnd].Child[TRDW_MyMoney1].Text.Equal[0]}",
         "${Window[Tradewnd].Child[TRDW_MyMoney2].Text.Equal[0]}",

@@ -315,7 +315,7 @@ void RunGameCommand(const std::string& line)
         std::string target = Lower(TrimRight(rest));
         std::string outcome;
         if (target == "tradewnd trdw_trade_button leftmouseup")
-            outcome = CompleteTrade(h.world);
+            outcome = PressTradeButton(h.world);
         else if (target == "tradewnd trdw_cancel_button leftmouseup")
             outcome = CancelTrade(h.world);
         if (!outcome.empty())

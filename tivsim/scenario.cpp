@@ -378,8 +378,7 @@ PlayResult ScenarioPlayer::Directive(const std::vector<std::string>& w, const st
         int64_t money[4];
         if (w.size() < 2 || !Coins(w, money, &why))
             return bad(why.empty() ? "coin takes amounts such as 10p 5g" : why);
-        for (int i = 0; i < 4; i++)
-            (d == "coin" ? world.hisMoney : world.myMoney)[i] = money[i];
+        SetCoins(world, d == "mycoin", money);
     } else if (d == "item" || d == "myitem") {
         bool mine = d == "myitem";
         long long low = mine ? 1 : 9, high = mine ? 8 : 16;
@@ -405,13 +404,15 @@ PlayResult ScenarioPlayer::Directive(const std::vector<std::string>& w, const st
         }
         if (!world.windowOpen)
             return bad("no trade window is open");
-        (mine ? world.mySlots : world.hisSlots)[n - low] = item;
+        PutItem(world, mine, (int)(n - low), item);
     } else if (d == "ready" || d == "unready") {
         if (!argc(0, 0))
             return bad(d + " takes nothing");
         if (!world.windowOpen)
             return bad("no trade window is open");
-        world.hisReady = d == "ready";
+        std::string completed = SetTraderReady(world, d == "ready");
+        if (!completed.empty())
+            Note(EventKind::Trade, completed);
     } else if (d == "value") {
         size_t split = rest.find("} ");
         if (rest.rfind("${", 0) != 0 || split == std::string::npos)

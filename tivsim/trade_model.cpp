@@ -76,6 +76,15 @@ void ClearOffer(World& w)
     for (int i = 0; i < 4; i++)
         w.hisMoney[i] = w.myMoney[i] = 0;
     w.hisReady = false;
+    w.myReady = false;
+}
+
+bool SameItem(const Item& a, const Item& b)
+{
+    if (a.present != b.present)
+        return false;
+    return !a.present || (a.name == b.name && a.container == b.container && a.stackable == b.stackable &&
+                          a.stack == b.stack && a.stackSize == b.stackSize);
 }
 
 int64_t StacksHeld(const Stack& s)
@@ -191,6 +200,41 @@ void OpenTrade(World& w, const std::string& trader)
     ClearOffer(w);
     w.windowOpen = true;
     w.trader = trader;
+}
+
+void PutItem(World& w, bool mine, int index, const Item& item)
+{
+    Item& slot = (mine ? w.mySlots : w.hisSlots)[index];
+    if (SameItem(slot, item))
+        return;
+    slot = item;
+    w.hisReady = w.myReady = false;
+}
+
+void SetCoins(World& w, bool mine, const int64_t money[4])
+{
+    int64_t* side = mine ? w.myMoney : w.hisMoney;
+    bool changed = false;
+    for (int i = 0; i < 4; i++) {
+        changed = changed || side[i] != money[i];
+        side[i] = money[i];
+    }
+    if (changed)
+        w.hisReady = w.myReady = false;
+}
+
+std::string SetTraderReady(World& w, bool ready)
+{
+    w.hisReady = ready;
+    return ready && w.myReady ? CompleteTrade(w) : "";
+}
+
+std::string PressTradeButton(World& w)
+{
+    if (!w.windowOpen)
+        return "";
+    w.myReady = true;
+    return w.hisReady ? CompleteTrade(w) : "";
 }
 
 std::string CompleteTrade(World& w)

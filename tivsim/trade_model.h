@@ -36,7 +36,8 @@ enum { Plat = 0, Gold = 1, Silver = 2, Copper = 3 };
 struct World {
     bool windowOpen = false;
     std::string trader;
-    bool hisReady = false;
+    bool hisReady = false; /* the trader has pressed Trade */
+    bool myReady = false;  /* the player has pressed Trade */
     int64_t hisMoney[4] = {0, 0, 0, 0};
     int64_t myMoney[4] = {0, 0, 0, 0};
     Item mySlots[TradeSlots];  /* trade1 to trade8 */
@@ -54,8 +55,21 @@ std::string ModelValue(World& world, const std::string& expression, int64_t cloc
 
 /* Opens a trade window with trader; everything offered is cleared. */
 void OpenTrade(World& world, const std::string& trader);
-/* The Trade button: the offer moves into the inventory, the window closes.
- * Returns a line saying what moved. */
+
+/* As in the game, any change to either side of the window (an item, its
+ * stack, a coin field) takes back both sides' Trade presses. */
+void PutItem(World& world, bool mine, int index, const Item& item);
+void SetCoins(World& world, bool mine, const int64_t money[4]);
+
+/* The trader presses (or takes back) Trade. When the player has already
+ * pressed it, the trade completes: returns the line of CompleteTrade, or an
+ * empty text. */
+std::string SetTraderReady(World& world, bool ready);
+/* The player's Trade button: the trade completes when the trader has
+ * pressed Trade too; otherwise the player waits for the trader. */
+std::string PressTradeButton(World& world);
+/* The offer moves into the inventory, the window closes. Returns a line
+ * saying what moved. */
 std::string CompleteTrade(World& world);
 /* The Cancel button: everything goes back, the window closes. */
 std::string CancelTrade(World& world);

@@ -7,6 +7,7 @@
 #include "config/settings_file.h"
 #include "config/trade_options.h"
 #include "host/tivmain.h"
+#include "plugin/chat_line.h"
 #include "plugin/plugin_identity.h"
 #include "plugin/text.h"
 
@@ -21,7 +22,7 @@ static void SetAcceptEveryone(bool set)
 {
     TradeOptions.AutoAcceptEveryone = set;
     StoreFlag("AutoAcceptEveryone", set);
-    WriteChatf("AutoAcceptEveryone is now: %s", StateWord(set));
+    WriteChatLine("AutoAcceptEveryone is now: %s", StateWord(set));
     LoadSettings();
 }
 
@@ -29,7 +30,7 @@ static void Toggle(bool* flag, const char* key)
 {
     *flag = !*flag;
     StoreFlag(key, *flag);
-    WriteChatf("%s is now: %s", key, StateWord(*flag));
+    WriteChatLine("%s is now: %s", key, StateWord(*flag));
     LoadSettings();
 }
 
@@ -42,15 +43,15 @@ static void SetDelay(const char* args)
     if (delay == 0) {
         TradeOptions.AutoDelay = 0;
         SettingsWriteString("Settings", "AutoDelay", "0");
-        WriteChatf("Kestrin::Delay is now disabled.");
+        WriteChatLine("Kestrin::Delay is now disabled.");
     } else if (delay >= 1 && delay <= MaxDelay) {
         char digits[16];
         snprintf(digits, sizeof digits, "%d", (int)delay);
         TradeOptions.AutoDelay = delay;
         SettingsWriteString("Settings", "AutoDelay", digits);
-        WriteChatf("Kestrin::Delay is set to %d (%.2f secs).", (int)delay, delay / 10.0);
+        WriteChatLine("Kestrin::Delay is set to %d (%.2f secs).", (int)delay, delay / 10.0);
     } else {
-        WriteChatf("Kestrin::Delay argument out of limits (0-150).");
+        WriteChatLine("Kestrin::Delay argument out of limits (0-150).");
     }
     LoadSettings();
 }
@@ -61,7 +62,7 @@ static void Remove(const char* args)
     word[0] = '\0';
     GetArg(word, args, 2, 0, 0, 0, 0, 0);
     if (word[0] == '\0') {
-        WriteChatf("No name given to remove from list.");
+        WriteChatLine("No name given to remove from list.");
         return;
     }
     RemoveTradeName(word);
@@ -77,7 +78,7 @@ void AutoTradeCommand(void* player, char* args)
         return;
     if (args[0] == '\0') {
         ShowStatus(false);
-        WriteChatf("\awUse '\at/autotrade help\aw' to display command help.");
+        WriteChatLine("\awUse '\at/autotrade help\aw' to display command help.");
         return;
     }
     if (EqualIgnoringCase(args, "help"))
@@ -101,7 +102,7 @@ void AutoTradeCommand(void* player, char* args)
     else if (EqualIgnoringCase(first, "remove"))
         Remove(args);
     else if (EqualIgnoringCase(first, "load") || EqualIgnoringCase(first, "reload")) {
-        WriteChatf("\ar%s\aw::\ayReloading options.", PluginName);
+        WriteChatLine("\ar%s\aw::\ayReloading options.", PluginName);
         LoadSettings();
     } else
         AddTradeName(args);

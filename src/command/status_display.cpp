@@ -3,6 +3,7 @@
 #include "config/always_trade_list.h"
 #include "config/trade_options.h"
 #include "host/tivmain.h"
+#include "plugin/chat_line.h"
 #include "plugin/plugin_identity.h"
 
 static const double VersionNumber = 2.32;
@@ -28,20 +29,20 @@ const char* StateWord(bool set)
 
 void ShowStatus(bool showHelp)
 {
-    WriteChatf("%s::Version [\ag%3.2f\ax] by Wendrel", PluginName, VersionNumber);
-    WriteChatf("%s", Separator);
+    WriteChatLine("%s::Version [\ag%3.2f\ax] by Wendrel", PluginName, VersionNumber);
+    WriteChatLine("%s", Separator);
     if (showHelp) {
         for (const char* line : HelpLines)
             WriteChatColor(line, 2, 0);
-        WriteChatf("%s", Separator);
+        WriteChatLine("%s", Separator);
     }
-    WriteChatf("Status AutoAcceptEveryone is Currently: %s", StateWord(TradeOptions.AutoAcceptEveryone));
-    WriteChatf("Status ReportTradeReject is Currently: %s", StateWord(TradeOptions.ReportTradeReject));
-    WriteChatf("Status EchoTradeInfo is Currently: %s", StateWord(TradeOptions.EchoTradeInfo));
-    WriteChatf("Status AllowGoldandLowerDump is Currently: %s", StateWord(TradeOptions.AllowGoldandLowerDump));
-    WriteChatf("Status AutoReject is Currently: %s", StateWord(TradeOptions.AutoReject));
-    WriteChatf("Status AutoDelay is Currently: %d (%.02f secs)", (int)TradeOptions.AutoDelay,
+    WriteChatLine("Status AutoAcceptEveryone is Currently: %s", StateWord(TradeOptions.AutoAcceptEveryone));
+    WriteChatLine("Status ReportTradeReject is Currently: %s", StateWord(TradeOptions.ReportTradeReject));
+    WriteChatLine("Status EchoTradeInfo is Currently: %s", StateWord(TradeOptions.EchoTradeInfo));
+    WriteChatLine("Status AllowGoldandLowerDump is Currently: %s", StateWord(TradeOptions.AllowGoldandLowerDump));
+    WriteChatLine("Status AutoReject is Currently: %s", StateWord(TradeOptions.AutoReject));
+    WriteChatLine("Status AutoDelay is Currently: %d (%.02f secs)", (int)TradeOptions.AutoDelay,
                TradeOptions.AutoDelay / 10.0);
-    WriteChatf("There are <%d> name(s) in your list of people to always trade with", TradeNameCount());
-    WriteChatf("%s", Separator);
+    WriteChatLine("There are <%d> name(s) in your list of people to always trade with", TradeNameCount());
+    WriteChatLine("%s", Separator);
 }

@@ -6,6 +6,7 @@
 #include "config/settings_file.h"
 #include "config/trade_options.h"
 #include "host/tivmain.h"
+#include "plugin/chat_line.h"
 #include "plugin/text.h"
 
 bool IsOnTradeList(const char* name)
@@ -19,10 +20,10 @@ bool IsOnTradeList(const char* name)
 void ListTradeNames()
 {
     int n = TradeNameCount();
-    WriteChatf("\amThere %s <\ao%d\am> %s in your list of people to always trade with:",
+    WriteChatLine("\amThere %s <\ao%d\am> %s in your list of people to always trade with:",
                n == 1 ? "is" : "are", n, n == 1 ? "name" : "names");
     for (int i = 0; i < n; i++)
-        WriteChatf("\aw-- '\at%s\aw'", TradeNameAt(i));
+        WriteChatLine("\aw-- '\at%s\aw'", TradeNameAt(i));
 }
 
 void AddTradeName(const char* text)
@@ -31,19 +32,19 @@ void AddTradeName(const char* text)
         return;
     /* A line break would split the entry into extra lines of the file. */
     if (strchr(text, '\r') || strchr(text, '\n')) {
-        WriteChatf("Name \ay< %s >\ax holds a line break, not adding it.", text);
+        WriteChatLine("Name \ay< %s >\ax holds a line break, not adding it.", text);
         return;
     }
     if (IsOnTradeList(text)) {
-        WriteChatf("Name \ay< %s >\ax already exists in your list, not adding it again.", text);
+        WriteChatLine("Name \ay< %s >\ax already exists in your list, not adding it again.", text);
         return;
     }
     if (TradeNameCount() >= MaxTradeNames) {
-        WriteChatf("You can only have \ay%d\ax names in your allow list, and you are at max.  \ay< %s >\ax not added.",
+        WriteChatLine("You can only have \ay%d\ax names in your allow list, and you are at max.  \ay< %s >\ax not added.",
                    (int)MaxTradeNames, text);
         return;
     }
-    WriteChatf("Adding \ay< %s >\ax to list of people you'll always trade with", text);
+    WriteChatLine("Adding \ay< %s >\ax to list of people you'll always trade with", text);
     AppendTradeName(text);
     SaveTradeList();
     LoadSettings();
@@ -57,14 +58,14 @@ void RemoveTradeName(const char* name)
         if (EqualIgnoringCase(TradeNameAt(i), name)) {
             EraseTradeName(i);
             if (!removed)
-                WriteChatf("Removed \ay< %s >\ax from list of people you'll always trade with.", name);
+                WriteChatLine("Removed \ay< %s >\ax from list of people you'll always trade with.", name);
             removed = true;
         } else {
             i++;
         }
     }
     if (!removed) {
-        WriteChatf("< %s > not found on list of names of people you'll always trade with.", name);
+        WriteChatLine("< %s > not found on list of names of people you'll always trade with.", name);
         return;
     }
     SaveTradeList();

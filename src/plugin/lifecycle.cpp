@@ -5,6 +5,7 @@
 #include "config/settings_file.h"
 #include "config/trade_options.h"
 #include "host/tivmain.h"
+#include "plugin/chat_line.h"
 #include "plugin/plugin_identity.h"
 #include "plugin/text.h"
 #include "trade/trade_watcher.h"
@@ -30,6 +31,11 @@ void PluginDetach()
 void PluginInitialize()
 {
     DebugSpewAlways("Initializing Kestrin");
+    /* Without a path every change would be told as done and then undone by
+     * the reload that follows it. */
+    if (SettingsFilePath[0] == '\0')
+        WriteChatLine("\ar%s\aw::\ayThe settings folder's name is too long: settings will not be read or saved.",
+                      "Kestrin");
     LoadSettings();
     AddCommand("/autotrade", AutoTradeCommand, 0, 1, 0);
 }

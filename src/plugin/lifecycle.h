@@ -8,7 +8,8 @@ void PluginAttach();
 /* Library detach: debug line, then the always-trade list and the parsed
  * settings file are released. */
 void PluginDetach();
-/* Loads the settings, then registers /autotrade. */
+/* Tells the player when there is no usable settings path, loads the
+ * settings, then registers /autotrade. */
 void PluginInitialize();
 /* Removes /autotrade. Nothing is saved. */
 void PluginShutdown();

@@ -106,6 +106,14 @@ static void GatherOffer()
     }
 }
 
+/* True when the name can stand inside "${FindItem[=...].FreeStack}" as one
+ * name: none of the characters that open or close an expression or its
+ * index, which would make the host read another query. */
+static bool CanStandInQuery(const char* name)
+{
+    return strpbrk(name, "$[]{}") == nullptr;
+}
+
 /* Slots that the stackable names need beyond the room in existing stacks.
  * A stack size that reads as 0 or less counts every item as its own stack,
  * so space is never under-counted. */
@@ -116,8 +124,12 @@ static void CountStackRoom()
     for (int k = 1; k <= TradeTally.StackableCount; k++) {
         if (n + k <= TraderSlotCount)
             CopyText(TradeTally.ItemNames[n + k], ItemNameSize, TradeTally.StackableNames[k]);
-        Expand(work, "${FindItem[=%s].FreeStack}", TradeTally.StackableNames[k]);
-        TradeTally.FreeStackRoom[k] = ReadNumber(work);
+        /* A name the query cannot hold has no stack room that is known. */
+        TradeTally.FreeStackRoom[k] = 0;
+        if (CanStandInQuery(TradeTally.StackableNames[k])) {
+            Expand(work, "${FindItem[=%s].FreeStack}", TradeTally.StackableNames[k]);
+            TradeTally.FreeStackRoom[k] = ReadNumber(work);
+        }
 
         int32_t received = TradeTally.StackReceived[k];
         int32_t size = TradeTally.StackSizes[k] > 0 ? TradeTally.StackSizes[k] : 1;

@@ -1,6 +1,7 @@
 #include <stdio.h>
 
 #include "host/tivmain.h"
+#include "plugin/chat_line.h"
 #include "plugin/text.h"
 #include "trade/trade_state.h"
 #include "trade/trade_tally.h"
@@ -19,39 +20,39 @@ void PrintTradeInformation()
     char time[TimeTextSize];
     CopyText(time, sizeof time, expanded);
 
-    WriteChatf("%s", Separator);
-    WriteChatf("\agTrade Information\ax");
-    WriteChatf("%s", Separator);
-    WriteChatf("Trade from: <%s> at %s", TradeState.TraderName, time);
-    WriteChatf("Inventory Slots Available: %i", (int)TradeTally.InventorySlotsAvailable);
-    WriteChatf("Top Level Inventory Slots Available: %i", (int)TradeTally.TopLevelSlotsAvailable);
-    WriteChatf("%s", Separator);
-    WriteChatf("TotalInventorySpaceNeeded = %i", (int)TradeTally.TotalInventorySpaceNeeded);
-    WriteChatf("TotalBagsGivenToMe = %i", (int)TradeTally.TotalBagsGivenToMe);
-    WriteChatf("TotalPlatGivenToMe = %i", (int)TradeTally.CoinsGivenToMe[CoinPlat]);
-    WriteChatf("TotalGoldGivenToMe = %i", (int)TradeTally.CoinsGivenToMe[CoinGold]);
-    WriteChatf("TotalSilverGivenToMe = %i", (int)TradeTally.CoinsGivenToMe[CoinSilver]);
-    WriteChatf("TotalCopperGivenToMe = %i", (int)TradeTally.CoinsGivenToMe[CoinCopper]);
+    WriteChatLine("%s", Separator);
+    WriteChatLine("\agTrade Information\ax");
+    WriteChatLine("%s", Separator);
+    WriteChatLine("Trade from: <%s> at %s", TradeState.TraderName, time);
+    WriteChatLine("Inventory Slots Available: %i", (int)TradeTally.InventorySlotsAvailable);
+    WriteChatLine("Top Level Inventory Slots Available: %i", (int)TradeTally.TopLevelSlotsAvailable);
+    WriteChatLine("%s", Separator);
+    WriteChatLine("TotalInventorySpaceNeeded = %i", (int)TradeTally.TotalInventorySpaceNeeded);
+    WriteChatLine("TotalBagsGivenToMe = %i", (int)TradeTally.TotalBagsGivenToMe);
+    WriteChatLine("TotalPlatGivenToMe = %i", (int)TradeTally.CoinsGivenToMe[CoinPlat]);
+    WriteChatLine("TotalGoldGivenToMe = %i", (int)TradeTally.CoinsGivenToMe[CoinGold]);
+    WriteChatLine("TotalSilverGivenToMe = %i", (int)TradeTally.CoinsGivenToMe[CoinSilver]);
+    WriteChatLine("TotalCopperGivenToMe = %i", (int)TradeTally.CoinsGivenToMe[CoinCopper]);
     if (TradeTally.TotalItemsGivenToMe > 0) {
-        WriteChatf("Items Given to Me:");
+        WriteChatLine("Items Given to Me:");
         for (int e = 1; e <= TraderSlotCount; e++)
             if (!EqualIgnoringCase(TradeTally.ItemNames[e], "NULL"))
-                WriteChatf(" %i) %s", e, TradeTally.ItemNames[e]);
+                WriteChatLine(" %i) %s", e, TradeTally.ItemNames[e]);
         if (TradeTally.StackableCount >= 1) {
-            WriteChatf("Stackable Items:");
+            WriteChatLine("Stackable Items:");
             for (int k = 1; k <= TradeTally.StackableCount; k++) {
-                WriteChatf(" %i) %s", k, TradeTally.StackableNames[k]);
-                WriteChatf("  Received: %i", (int)TradeTally.StackReceived[k]);
-                WriteChatf("  Available Stack Room: %i", (int)TradeTally.FreeStackRoom[k]);
+                WriteChatLine(" %i) %s", k, TradeTally.StackableNames[k]);
+                WriteChatLine("  Received: %i", (int)TradeTally.StackReceived[k]);
+                WriteChatLine("  Available Stack Room: %i", (int)TradeTally.FreeStackRoom[k]);
             }
         }
     }
-    WriteChatf("%s", Separator);
+    WriteChatLine("%s", Separator);
     if (TradeState.Rejected) {
-        WriteChatf("\arTRADE REJECTED\ax");
-        WriteChatf("Reason: %s", TradeState.RejectReason);
+        WriteChatLine("\arTRADE REJECTED\ax");
+        WriteChatLine("Reason: %s", TradeState.RejectReason);
     } else {
-        WriteChatf("\agTRADE ACCEPTED\ax");
+        WriteChatLine("\agTRADE ACCEPTED\ax");
     }
-    WriteChatf("%s", Separator);
+    WriteChatLine("%s", Separator);
 }

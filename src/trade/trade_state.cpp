@@ -16,7 +16,8 @@ bool IsTrueOrNull(char* buffer)
 
 void BuildAcceptCommand()
 {
-    if (TradeOptions.AutoDelay != 0 && TradeOptions.AutoAcceptEveryone)
+    TradeState.AcceptDeferred = TradeOptions.AutoDelay != 0 && TradeOptions.AutoAcceptEveryone;
+    if (TradeState.AcceptDeferred)
         snprintf(TradeState.ResponseCommand, sizeof TradeState.ResponseCommand,
                  "/timed %d /nomodkey /notify tradewnd TRDW_Trade_Button leftmouseup ", (int)TradeOptions.AutoDelay);
     else
@@ -30,8 +31,13 @@ void BuildCancelCommand()
         snprintf(TradeState.ResponseCommand, sizeof TradeState.ResponseCommand,
                  "/timed %d /nomodkey /notify tradewnd TRDW_Cancel_Button leftmouseup ", (int)TradeOptions.AutoDelay);
     else
-        snprintf(TradeState.ResponseCommand, sizeof TradeState.ResponseCommand, "%s",
-                 "/nomodkey /notify tradewnd TRDW_Cancel_Button leftmouseup ");
+        BuildImmediateCancelCommand();
+}
+
+void BuildImmediateCancelCommand()
+{
+    snprintf(TradeState.ResponseCommand, sizeof TradeState.ResponseCommand, "%s",
+             "/nomodkey /notify tradewnd TRDW_Cancel_Button leftmouseup ");
 }
 
 bool IsPlainCharacterName(const char* name)

@@ -12,6 +12,10 @@ struct TradeStateRecord {
     char ResponseCommand[TextBufferSize];
     /* The private message to the trader; empty when none may be sent. */
     char TellCommand[TextBufferSize];
+    /* Set when the accept was written in its deferred form: the offer may
+     * still change before the host presses the button. Read only while
+     * Rejected is clear, when ResponseCommand is that accept. */
+    bool AcceptDeferred;
 };
 
 extern TradeStateRecord TradeState;
@@ -22,12 +26,15 @@ extern TradeStateRecord TradeState;
 bool IsTrueOrNull(char* buffer);
 
 /* Writes the Trade button command into ResponseCommand, deferred by
- * AutoDelay only while AutoAcceptEveryone is on. */
+ * AutoDelay only while AutoAcceptEveryone is on; AcceptDeferred says which. */
 void BuildAcceptCommand();
 
 /* Writes the Cancel button command into ResponseCommand, deferred whenever
  * AutoDelay is not 0. */
 void BuildCancelCommand();
+
+/* Writes the Cancel button command that acts at once, whatever AutoDelay. */
+void BuildImmediateCancelCommand();
 
 /* True for a text that can only name a character: non-empty, not "NULL",
  * and free of blanks, control bytes, '$', '{', '}', ';' and a leading '/'.
