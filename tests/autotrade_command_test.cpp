@@ -217,4 +217,34 @@ TEST_F(Command, AwkwardArgumentTexts)
     EXPECT_EQ(Ini(), before);
 }
 
+/* The host formats a chat line in 2048 bytes of its own: every line with
+ * the longest texts a player can type is cut at 2047 characters, and the
+ * rest of the line is exactly what it would be uncut. */
+TEST_F(Command, TheLongestLinesAreCutAt2047Characters)
+{
+    const std::string name(2047, 'n');
+    const std::string longer(3000, 'm');
+    auto cut = [](const std::string& line) { return std::vector<std::string>({line.substr(0, 2047)}); };
+    EXPECT_EQ(Say("/autotrade " + longer), cut("Adding \ay< " + longer + " >\ax to list of people you'll always trade with"));
+    EXPECT_EQ(Say("/autotrade " + name), cut("Adding \ay< " + name + " >\ax to list of people you'll always trade with"));
+    EXPECT_EQ(Say("/autotrade " + name),
+              cut("Name \ay< " + name + " >\ax already exists in your list, not adding it again."));
+    std::vector<std::string> list = Say("/autotrade list");
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[2], ("\aw-- '\at" + name + "\aw'").substr(0, 2047));
+    EXPECT_EQ(Say("/autotrade remove " + name),
+              cut("Removed \ay< " + name + " >\ax from list of people you'll always trade with."));
+    EXPECT_EQ(Say("/autotrade remove " + name),
+              cut("< " + name + " > not found on list of names of people you'll always trade with."));
+    for (int i = 0; i < 100; i++)
+        Type("/autotrade friend" + std::to_string(i));
+    EXPECT_EQ(Say("/autotrade " + name),
+              cut("You can only have \ay100\ax names in your allow list, and you are at max.  \ay< " + name +
+                  " >\ax not added."));
+    std::string lineBreak = std::string(2040, 'b') + "\n";
+    EXPECT_EQ(Say("/autotrade " + lineBreak), cut("Name \ay< " + lineBreak + " >\ax holds a line break, not adding it."));
+    for (const sim::Event& e : sim::Events())
+        EXPECT_LE(e.text.size(), 2047u);
+}
+
 } /* namespace */

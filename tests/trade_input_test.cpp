@@ -138,4 +138,74 @@ TEST_F(HostileInput, FullLengthExpansionsEverywhere)
     EXPECT_EQ(chat[chat.size() - 2], "Reason: Given more bags than I have top level inventory room for");
 }
 
+/* A stackable item's name goes into the stack-room query only when it can
+ * stand there as one name; otherwise its room counts as none and the query
+ * is never expanded, so the name cannot make up room that is not there. */
+TEST_F(HostileInput, ANameThatWouldSteerTheStackRoomQueryHasNoRoom)
+{
+    struct Case {
+        const char* name;
+        bool queried;
+    } cases[] = {
+        {"Arrow].FreeStack}9999${Me.Inventory[1]", false},
+        {"Arrow]", false},
+        {"Arrow}9", false},
+        {"Arrow$", false},
+        {"Arrow[", false},
+        {"Arrow{", false},
+        {"Arrow", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Configure("ReportTradeReject=FALSE\n");
+        Open("Bob", 0);
+        /* Room for all 60 in the player's stacks of exactly this name, and a
+         * little in a stack whose name a steered query would reach. */
+        Have(c.name, 40, 100);
+        Have("Arrow", 15, 20);
+        Put(9, c.name, true, 60, 20);
+        W().hisReady = true;
+        sim::ClearEvents();
+        sim::RecordExpressions(true);
+        Frame();
+        bool queried = false;
+        for (const std::string& e : sim::ExpandedExpressions())
+            queried = queried || e.rfind("${FindItem[", 0) == 0;
+        EXPECT_EQ(queried, c.queried);
+        EXPECT_EQ(Commands(), std::vector<std::string>({c.queried ? Accept : Cancel}));
+        std::vector<std::string> chat = Chat();
+        ASSERT_EQ(chat.size(), c.queried ? 22u : 23u);
+        EXPECT_EQ(chat[14], std::string(" 1) ") + c.name) << "shown as it is";
+        EXPECT_EQ(chat[16], std::string(" 1) ") + c.name);
+        EXPECT_EQ(chat[18], c.queried ? "  Available Stack Room: 65" : "  Available Stack Room: 0");
+        EXPECT_EQ(chat[7], c.queried ? "TotalInventorySpaceNeeded = 0" : "TotalInventorySpaceNeeded = 3");
+        Unload();
+        sim::Reset(dir.path());
+    }
+}
+
+/* The trader's name is the game's text: the lines that carry it are cut
+ * at 2047 characters, the host's own buffer, and the tell that would not
+ * fit whole is not sent at all. */
+TEST_F(HostileInput, LinesWithTheLongestTraderNameAreCutAt2047Characters)
+{
+    Configure("AutoDelay=10\n");
+    const std::string name(2047, 'T');
+    Open("");
+    sim::SetValue("${Window[Tradewnd].Child[TRDW_HisName].Text}", name);
+    Put(9, "Gem");
+    Decide();
+    std::vector<std::string> chat = Chat();
+    ASSERT_EQ(chat.size(), 18u);
+    EXPECT_EQ(chat[3], ("Trade from: <" + name + "> at 20:00:00").substr(0, 2047));
+    sim::ClearEvents();
+    W().hisSlots[0].name = "Pebble";
+    Frame();
+    EXPECT_EQ(Chat(), std::vector<std::string>(
+                          {("The offer from \ay< " + name + " >\ax changed during the delay; the trade was cancelled.")
+                               .substr(0, 2047)}));
+    for (const sim::Event& e : sim::Events())
+        EXPECT_LE(e.text.size(), 2047u);
+}
+
 } /* namespace */
