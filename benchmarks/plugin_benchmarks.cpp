@@ -125,8 +125,10 @@ void BM_PulseDecidedLatched(benchmark::State& state)
 {
     Session s(Settings(0));
     OpenTrade();
-    /* Decided with a delay, so the window stays open and latched. */
+    /* Refused with a delay, so the window stays open and latched. */
     s.Type("/autotrade delay 150");
+    s.Type("/autotrade gold");
+    sim::Game().hisMoney[1] = 1;
     sim::Game().hisReady = true;
     s.module.OnPulse();
     sim::ClearEvents();
@@ -137,6 +139,24 @@ void BM_PulseDecidedLatched(benchmark::State& state)
     costs.Report(state);
 }
 BENCHMARK(BM_PulseDecidedLatched);
+
+/* Accepted with a delay: each frame until the host presses Trade also
+ * compares the trader's side, eight occupied slots, with the offer decided. */
+void BM_PulseAcceptWaitingOnItsDelay(benchmark::State& state)
+{
+    Session s(Settings(0));
+    OpenTrade();
+    s.Type("/autotrade delay 150");
+    sim::Game().hisReady = true;
+    s.module.OnPulse();
+    sim::ClearEvents();
+    Costs costs;
+    costs.Start();
+    for (auto _ : state)
+        s.module.OnPulse();
+    costs.Report(state);
+}
+BENCHMARK(BM_PulseAcceptWaitingOnItsDelay);
 
 /* One decision of eight occupied slots, stackable and not, report on. */
 void BM_Decision(benchmark::State& state)

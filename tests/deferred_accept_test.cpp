@@ -182,4 +182,34 @@ TEST_F(DeferredAccept, NoWatchAfterAnyOtherResponse)
     }
 }
 
+/* The simulated game as these tests rely on it: any change to either side
+ * takes back both presses of Trade, and the trade completes only once both
+ * sides have pressed it. */
+TEST_F(DeferredAccept, TheGameTakesBackBothPressesOnAnyChange)
+{
+    Configure(Quiet);
+    sim::World& w = W();
+    Open("Nessa");
+    Put(9, "Gem");
+    sim::SetTraderReady(w, true);
+    EXPECT_EQ(sim::PressTradeButton(w), "trade with Nessa completed: Gem; free slots now 19");
+
+    Open("Nessa");
+    sim::PressTradeButton(w);
+    EXPECT_TRUE(w.myReady);
+    EXPECT_TRUE(w.windowOpen) << "waits for the trader";
+    sim::Item gem{true, "Gem"};
+    sim::PutItem(w, false, 0, gem);
+    EXPECT_FALSE(w.myReady);
+    sim::SetTraderReady(w, true);
+    EXPECT_TRUE(w.windowOpen) << "the player's press was taken back";
+    sim::PutItem(w, false, 0, gem);
+    EXPECT_TRUE(w.hisReady) << "putting the same item back is no change";
+    int64_t coins[4] = {0, 0, 0, 4};
+    sim::SetCoins(w, true, coins);
+    EXPECT_FALSE(w.hisReady) << "the player's own side counts too";
+    sim::PressTradeButton(w);
+    EXPECT_EQ(sim::SetTraderReady(w, true), "trade with Nessa completed: Gem; free slots now 19");
+}
+
 } /* namespace */
