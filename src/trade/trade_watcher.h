@@ -4,7 +4,9 @@
 
 /* One in-game frame: decides a ready trade once per trade window, lets the
  * always-trade list overrule the decision, hands the command lines to the
- * host and prints the report. Allocates nothing and touches no file. */
+ * host and prints the report; while an accept waits on its delay, cancels
+ * the trade at once when the trader's side changes. Allocates nothing and
+ * touches no file. */
 void RunTradeWatcher();
 
 #endif
