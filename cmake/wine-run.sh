@@ -1,21 +1,47 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine, quietly, in a prefix of the build's own
 # so that tests never depend on (or change) the user's Wine setup.
+# KESTRIN_WINE_ARCH picks the prefix: win32 (the default) for 32-bit
+# programs, win64 for 64-bit ones; each architecture has a prefix of its own.
 set -eu
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-export WINEPREFIX=${KESTRIN_WINEPREFIX:-${TMPDIR:-/tmp}/kestrin-wine-$(id -u)}
+arch=${KESTRIN_WINE_ARCH:-win32}
+case "$arch" in
+  win32)
+    export WINEPREFIX=${KESTRIN_WINEPREFIX:-${TMPDIR:-/tmp}/kestrin-wine-$(id -u)}
+    loader=wine
+    ;;
+  win64)
+    export WINEPREFIX=${KESTRIN_WINEPREFIX64:-${TMPDIR:-/tmp}/kestrin-wine64-$(id -u)}
+    # Debian keeps the 64-bit loader out of PATH; /usr/bin/wine would start
+    # the 32-bit one, which only hands 64-bit programs on to it.
+    if [ -x /usr/lib/wine/wine64 ]; then
+      loader=/usr/lib/wine/wine64
+    elif command -v wine64 >/dev/null 2>&1; then
+      loader=wine64
+    else
+      loader=wine
+    fi
+    ;;
+  *)
+    echo "wine-run.sh: KESTRIN_WINE_ARCH must be win32 or win64, not '$arch'" >&2
+    exit 2
+    ;;
+esac
 if [ ! -f "$WINEPREFIX/.kestrin-ready" ]; then
   # Tests start in parallel: one of them makes the prefix, the others wait.
+  # The architecture is named when the prefix is made; otherwise Wine would
+  # pick it from whichever loaders happen to be installed.
   mkdir -p "$(dirname "$WINEPREFIX")"
   exec 9>"$WINEPREFIX.lock"
   flock 9
   if [ ! -f "$WINEPREFIX/.kestrin-ready" ]; then
-    wineboot --init >/dev/null 2>&1 || true
+    WINEARCH=$arch "$loader" wineboot --init >/dev/null 2>&1 || true
     wineserver -w 2>/dev/null || true
     touch "$WINEPREFIX/.kestrin-ready"
   fi
   flock -u 9
   exec 9>&-
 fi
-exec wine "$@"
+exec "$loader" "$@"

@@ -26,3 +26,10 @@ if [ -f cmake/i686-w64-mingw32.cmake ]; then
   cmake --build --preset windows -j "$jobs"
   ctest --preset windows -j "$jobs"
 fi
+
+if [ -f cmake/x86_64-w64-mingw32.cmake ]; then
+  echo "== Kestrin.dll for 64-bit Windows, tested under 64-bit Wine"
+  cmake --preset windows64 >/dev/null
+  cmake --build --preset windows64 -j "$jobs"
+  ctest --preset windows64 -j "$jobs"
+fi

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Reads Kestrin.dll back: machine, exports, imports, TivVersion and the
-version resource, each checked against what the host and players rely on."""
+version resource, each checked against what the host and players rely on.
+Arguments: the DLL, and win32 (the default) or win64 for the build it is."""
 import struct
 import sys
 
@@ -25,8 +26,16 @@ def check(what, ok, detail=""):
         print("FAIL " + what + (": " + detail if detail else ""))
 
 
+# Machine and optional-header magic of each build: PE32 for i386, PE32+
+# for AMD64.
+IMAGES = {"win32": ("32-bit x86 image (PE32)", 0x14C, 0x10B),
+          "win64": ("64-bit x86-64 image (PE32+)", 0x8664, 0x20B)}
+
 pe = pefile.PE(sys.argv[1])
-check("32-bit x86 image", pe.FILE_HEADER.Machine == 0x14C, hex(pe.FILE_HEADER.Machine))
+flavour = sys.argv[2] if len(sys.argv) > 2 else "win32"
+what, machine, magic = IMAGES[flavour]
+check(what, (pe.FILE_HEADER.Machine, pe.OPTIONAL_HEADER.Magic) == (machine, magic),
+      "machine %s, magic %s" % (hex(pe.FILE_HEADER.Machine), hex(pe.OPTIONAL_HEADER.Magic)))
 check("a DLL", pe.FILE_HEADER.Characteristics & 0x2000 != 0)
 
 exports = {e.name.decode(): e for e in pe.DIRECTORY_ENTRY_EXPORT.symbols}

@@ -1,11 +1,20 @@
 #!/usr/bin/python3
-"""The player's zip holds the DLL, the sample settings file and the guide."""
+"""The player's zip holds the DLL, the sample settings file and the guide.
+Arguments: the zip, and optionally the build's Kestrin.dll, which the zip
+must hold byte for byte (so each zip carries the DLL of its own build)."""
 import sys
 import zipfile
 
-names = set(zipfile.ZipFile(sys.argv[1]).namelist())
+archive = zipfile.ZipFile(sys.argv[1])
+names = set(archive.namelist())
 want = {"Kestrin.dll", "Kestrin.ini", "GUIDE.txt"}
-ok = names == want
-print(("ok   " if ok else "FAIL ") + "package holds " + ", ".join(sorted(names)))
-print("1 passed, 0 failed" if ok else "0 passed, 1 failed")
-sys.exit(0 if ok else 1)
+results = [(names == want, "package holds " + ", ".join(sorted(names)))]
+if len(sys.argv) > 2 and "Kestrin.dll" in names:
+    with open(sys.argv[2], "rb") as built:
+        same = archive.read("Kestrin.dll") == built.read()
+    results.append((same, "the packaged Kestrin.dll is the one built"))
+for ok, what in results:
+    print(("ok   " if ok else "FAIL ") + what)
+failed = sum(1 for ok, _ in results if not ok)
+print("%d passed, %d failed" % (len(results) - failed, failed))
+sys.exit(1 if failed else 0)
