@@ -590,7 +590,8 @@ PlayResult ScenarioPlayer::Finish()
 }
 
 const char DirectiveHelp[] =
-    "Directives, one a line (# starts a comment; a name with blanks goes in double quotes):\n"
+    "Directives, one a line. A name with blanks goes in double quotes; # at the start of a\n"
+    "word begins a comment, except in expect lines, whose text is taken whole.\n"
     "  ini TEXT                  a line of Kestrin.ini to start from (before every other directive)\n"
     "  state N                   the host's game state (5, in game, to start with)\n"
     "  free N                    free inventory slots\n"
@@ -598,7 +599,7 @@ const char DirectiveHelp[] =
     "  stack NAME COUNT/SIZE     a partial stack already in the bags, such as \"Bone Chips\" 12/20\n"
     "  time HH:MM:SS             what the game's clock shows (it runs from 20:00:00 otherwise)\n"
     "  open TRADER               a trader opens a trade window\n"
-    "  item SLOT NAME [bag N] [stack COUNT/SIZE]   the trader puts an item in slot 9 to 16\n"
+    "  item SLOT NAME [bag N] [stack COUNT/SIZE]  the trader puts an item in slot 9 to 16\n"
     "  coin 10p 5g 3s 2c         the coin the trader offers (after open)\n"
     "  myitem SLOT NAME ...      an item on the player's own side, slot 1 to 8\n"
     "  mycoin 10p ...            coin on the player's own side\n"
@@ -610,8 +611,7 @@ const char DirectiveHelp[] =
     "  type /LINE                the player types a command line, such as /autotrade list\n"
     "  value ${EXPR} TEXT        the data expression EXPR reads TEXT from now on\n"
     "  settings                  shows Kestrin.ini as it is now\n"
-    "  expect KIND TEXT          with --expect: the next output line (chat, command, tell, popup,\n"
-    "                            trade, file, debug); TEXT is taken whole, blanks and # included\n";
+    "  expect KIND TEXT          with --expect, the next output line (KIND: its first word, such as chat)\n";
 
 PlayResult PlayFile(const std::string& path, const PlayOptions& options, FILE* out, std::string* error,
                     size_t* checked)
