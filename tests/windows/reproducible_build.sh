@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Two builds of Kestrin.dll from the same sources and SOURCE_DATE_EPOCH, in
 # different folders, must be byte for byte the same, and PelVersion's text
-# must be the time that SOURCE_DATE_EPOCH names.
+# must be the time that SOURCE_DATE_EPOCH names. So must the player's zips
+# made from them, although their files were made at different times.
 set -eu
 source_dir=$1
 work=$(mktemp -d)
@@ -12,12 +13,19 @@ for n in 1 2; do
     -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/i686-w64-mingw32.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DKESTRIN_TESTS=OFF >/dev/null
   cmake --build "$work/build-$n" --target Kestrin >/dev/null
+  (cd "$work/build-$n" && TZ=UTC cpack -G ZIP -B package >/dev/null)
 done
 passed=0 failed=0
 if cmp "$work/build-1/bin/Kestrin.dll" "$work/build-2/bin/Kestrin.dll"; then
   echo "ok   two builds are identical"; passed=$((passed + 1))
 else
   echo "FAIL the two builds differ"; failed=$((failed + 1))
+fi
+zips=("$work"/build-1/package/Kestrin-*.zip)
+if [ -f "${zips[0]}" ] && cmp "${zips[0]}" "$work/build-2/package/$(basename "${zips[0]}")"; then
+  echo "ok   two packages are identical"; passed=$((passed + 1))
+else
+  echo "FAIL the two packages differ"; failed=$((failed + 1))
 fi
 if grep -qa "Sep 27 2015" "$work/build-1/bin/Kestrin.dll" && grep -qa "07:08:48" "$work/build-1/bin/Kestrin.dll"; then
   echo "ok   the build date is SOURCE_DATE_EPOCH's"; passed=$((passed + 1))
