@@ -48,6 +48,10 @@ check "missing exports" 3 "does not export ShutdownPlugin OnPulse PelVersion" "$
 check "unknown option" 2 "unknown option --frobnicate" "$tivsim" --frobnicate
 check "no scenario" 2 "usage: tivsim" "$tivsim"
 
+printf 'open Bob Smith\n' > "$work/open-blank.scn"
+printf 'stack Bone Chips 12/20\n' > "$work/stack-blank.scn"
+check "trader with a blank" 2 "open-blank.scn:1: open takes the trader's name; a name with blanks goes in double quotes: open \"Bob Smith\"" "$tivsim" "$work/open-blank.scn"
+check "stack with a blank" 2 "a name with blanks goes in double quotes: stack \"Bone Chips\" 12/20" "$tivsim" "$work/stack-blank.scn"
 check "name with a blank" 2 "a name with blanks goes in double quotes, such as item 9 \"Rusty Short Sword\"" "$tivsim" "$s/name-with-blank.scn"
 check "coin before open" 2 "coin-before-open.scn:1: no trade window is open: coin comes after open" "$tivsim" "$s/coin-before-open.scn"
 check "unknown command" 2 "unknown-command.scn:2: type: no command '/autotarde': the plug-in registered /autotrade" "$tivsim" "$s/unknown-command.scn"

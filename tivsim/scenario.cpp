@@ -96,6 +96,7 @@ std::string Shown(const std::string& kind, const std::string& text)
     return kind + " " + text + "$";
 }
 
+/* How many blanks and tabs end text. */
 size_t TrailingBlanks(const std::string& text)
 {
     size_t n = 0;
@@ -447,9 +448,16 @@ PlayResult ScenarioPlayer::Directive(const std::vector<std::string>& w, const st
             world.topLevel[i] = i < n ? "" : "Backpack";
     } else if (d == "stack") {
         long long count = 0, size = 0;
-        if (!argc(2, 2) || w[1].empty() || !StackSpec(w[2], &count, &size) || count > size)
-            return bad(std::string("stack takes an item name and COUNT/SIZE, such as \"Arrow\" 15/20 (count no more "
-                                   "than size)") + (w.size() > 3 ? NameHint + std::string(": stack \"Bone Chips\" 12/20") : ""));
+        if (!argc(2, 2) || w[1].empty() || !StackSpec(w[2], &count, &size) || count > size) {
+            std::string why = "stack takes an item name and COUNT/SIZE, such as \"Arrow\" 15/20 (count no more than size)";
+            if (w.size() > 3) {
+                std::string name = w[1];
+                for (size_t j = 2; j + 1 < w.size(); j++)
+                    name += " " + w[j];
+                why += NameHint + std::string(": stack \"") + name + "\" " + w.back();
+            }
+            return bad(why);
+        }
         world.stacks.push_back(Stack{w[1], count, size});
     } else if (d == "time") {
         if (!argc(1, 1))
