@@ -8,8 +8,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+presets=(windows)
+tools=(cmake ninja sha256sum i686-w64-mingw32-g++-posix)
+if grep -q '"name": *"windows64"' CMakePresets.json; then
+  presets+=(windows64)
+  tools+=(x86_64-w64-mingw32-g++-posix)
+fi
+
 missing=()
-for tool in cmake ninja i686-w64-mingw32-g++-posix sha256sum; do
+for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -31,11 +38,6 @@ if [ -n "$(git status --porcelain --untracked-files=no 2>/dev/null)" ]; then
   echo "release.sh: warning: uncommitted changes; the files are not those of commit $commit" >&2
 fi
 
-presets=(windows)
-if grep -q '"name": *"windows64"' CMakePresets.json; then
-  presets+=(windows64)
-fi
-
 rm -rf dist
 mkdir -p dist
 for preset in "${presets[@]}"; do
@@ -51,7 +53,13 @@ for preset in "${presets[@]}"; do
     tail -n 40 "$log" >&2
     exit 1
   fi
-  cp "$dir"/package/Kestrin-*.zip dist/
+  for zip in "$dir"/package/Kestrin-*.zip; do
+    if [ -e "dist/$(basename "$zip")" ]; then
+      echo "release.sh: two legs make $(basename "$zip"); each needs a zip name of its own" >&2
+      exit 1
+    fi
+    cp "$zip" dist/
+  done
 done
 (cd dist && sha256sum Kestrin-*.zip > SHA256SUMS)
 echo "== dist/"
