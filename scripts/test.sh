@@ -22,7 +22,7 @@ stage() {
   local name=$1 minutes=$2
   shift 2
   echo
-  echo "== $name (usually ${minutes} min or less)"
+  echo "== $name (usually about ${minutes} min)"
   local start=$SECONDS rc=0
   "$@" || rc=$?
   local took=$((SECONDS - start))
@@ -39,11 +39,14 @@ suite() {
   cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs" && ctest --preset "$1" -j "$jobs"
 }
 
-stage "native build and tests (warnings as errors, memcheck)" 4 suite ci
-stage "sanitizer build and tests (AddressSanitizer, UndefinedBehaviorSanitizer)" 4 suite asan
-stage "fuzzing: each target on top of its corpus" 3 bash scripts/fuzz.sh "${KESTRIN_FUZZ_SECONDS:-60}"
+# One line a stage: its name, the minutes it usually takes with 8 jobs
+# (building included), and its command.
+fuzz_seconds=${KESTRIN_FUZZ_SECONDS:-60}
+stage "native build and tests (warnings as errors, memcheck)" 2 suite ci
+stage "sanitizer build and tests (AddressSanitizer, UndefinedBehaviorSanitizer)" 2 suite asan
+stage "fuzzing: each target on top of its corpus" $(((fuzz_seconds + 59) / 60 + 1)) bash scripts/fuzz.sh "$fuzz_seconds"
 if [ -f cmake/i686-w64-mingw32.cmake ]; then
-  stage "Kestrin.dll for 32-bit Windows, tested under Wine" 8 suite windows
+  stage "Kestrin.dll for 32-bit Windows, tested under Wine" 3 suite windows
 fi
 
 echo
