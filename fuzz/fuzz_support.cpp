@@ -14,9 +14,23 @@
 
 namespace {
 
+std::string& Directory();
+
+/* At exit: the settings folder goes, so that runs leave nothing behind. */
+void RemoveDirectory()
+{
+    std::error_code ignored;
+    if (!Directory().empty())
+        std::filesystem::remove_all(Directory(), ignored);
+}
+
 std::string& Directory()
 {
     static std::string dir = sim::MakeTemporaryDirectory("kestrin-fuzz-");
+    /* Registered once the folder's name is made, so it runs before the
+     * name is destroyed. */
+    static bool removedAtExit = atexit(RemoveDirectory) == 0;
+    (void)removedAtExit;
     return dir;
 }
 

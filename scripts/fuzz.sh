@@ -9,11 +9,21 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(settings command trade)
 KESTRIN_NATIVE_ONLY=1 bash scripts/setup.sh
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz >/dev/null
-# Settings files live in memory: a rewrite per command is the cost, not fsync.
-[ -w /dev/shm ] && export TMPDIR=/dev/shm
 mkdir -p build/fuzz/findings
+log=build/fuzz/build.log
+if ! { cmake --preset fuzz && cmake --build --preset fuzz; } >"$log" 2>&1; then
+  echo "FAIL fuzz: the build failed; the end of $log:" >&2
+  tail -n 40 "$log" >&2
+  exit 1
+fi
+# The targets' settings folders go into a folder of this run's own, removed
+# at the end even when a target crashed; in memory where there is room, as a
+# rewrite per command is the cost, not fsync.
+base=/tmp
+[ -w /dev/shm ] && base=/dev/shm
+TMPDIR=$(mktemp -d "$base/kestrin-fuzz.XXXXXX")
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "build/fuzz/corpus-$t"

@@ -1,35 +1,59 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native suite (warnings as
 # errors, and memcheck), the sanitizer suite, the fuzz targets for a short
-# while, and the Windows DLL under Wine.
+# while, and the Windows DLL under Wine. Each stage runs even when one
+# before it failed; the summary at the end shows them all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
 jobs=$(nproc)
+[ "$jobs" -le 8 ] || jobs=8
 
-echo "== native build and tests"
-cmake --preset ci >/dev/null
-cmake --build --preset ci -j "$jobs"
-ctest --preset ci -j "$jobs"
+echo "== setup: the packages the build and the tests need (scripts/setup.sh)"
+echo "   nothing to do when they are installed; on a fresh machine it asks apt"
+echo "   for about 1.5 GB (compilers, MinGW-w64, Wine) and takes several minutes"
+bash scripts/setup.sh
 
-echo "== sanitizer build and tests (AddressSanitizer, UndefinedBehaviorSanitizer)"
-cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs"
-ctest --preset asan -j "$jobs"
+summary=()
+failed=0
 
-echo "== fuzzing: each target on top of its corpus"
-bash scripts/fuzz.sh "${KESTRIN_FUZZ_SECONDS:-60}"
+# stage NAME MINUTES COMMAND...: runs one stage, says how long it usually
+# takes, and keeps its outcome and time for the summary.
+stage() {
+  local name=$1 minutes=$2
+  shift 2
+  echo
+  echo "== $name (usually about ${minutes} min)"
+  local start=$SECONDS rc=0
+  "$@" || rc=$?
+  local took=$((SECONDS - start))
+  local outcome=ok
+  if [ "$rc" -ne 0 ]; then
+    outcome=FAIL
+    failed=1
+  fi
+  summary+=("$(printf '%-4s %3dm%02ds  %s' "$outcome" $((took / 60)) $((took % 60)) "$name")")
+}
 
+# suite PRESET: configure, build and test one preset.
+suite() {
+  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs" && ctest --preset "$1" -j "$jobs"
+}
+
+# One line a stage: its name, the minutes it usually takes with 8 jobs
+# (building included), and its command.
+fuzz_seconds=${KESTRIN_FUZZ_SECONDS:-60}
+stage "native build and tests (warnings as errors, memcheck)" 2 suite ci
+stage "sanitizer build and tests (AddressSanitizer, UndefinedBehaviorSanitizer)" 2 suite asan
+stage "fuzzing: each target on top of its corpus" $(((fuzz_seconds + 59) / 60 + 1)) bash scripts/fuzz.sh "$fuzz_seconds"
 if [ -f cmake/i686-w64-mingw32.cmake ]; then
-  echo "== Kestrin.dll for 32-bit Windows, tested under Wine"
-  cmake --preset windows >/dev/null
-  cmake --build --preset windows -j "$jobs"
-  ctest --preset windows -j "$jobs"
+  stage "Kestrin.dll for 32-bit Windows, tested under Wine" 3 suite windows
 fi
 
 if [ -f cmake/x86_64-w64-mingw32.cmake ]; then
-  echo "== Kestrin.dll for 64-bit Windows, tested under 64-bit Wine"
-  cmake --preset windows64 >/dev/null
-  cmake --build --preset windows64 -j "$jobs"
-  ctest --preset windows64 -j "$jobs"
+  stage "Kestrin.dll for 64-bit Windows, tested under 64-bit Wine" 2 suite windows64
 fi
+
+echo
+echo "== summary"
+printf '%s\n' "${summary[@]}"
+exit $failed

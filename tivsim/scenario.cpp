@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -48,6 +49,15 @@ std::vector<std::string> Words(const std::string& text, bool* unbalanced)
     return words;
 }
 
+/* The first word, unquoted. */
+std::string FirstWord(const std::string& text)
+{
+    size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos)
+        return "";
+    return text.substr(i, text.find_first_of(" \t", i) - i);
+}
+
 /* The text after the first word and the blanks that follow it. */
 std::string AfterFirstWord(const std::string& text)
 {
@@ -60,6 +70,62 @@ std::string AfterFirstWord(const std::string& text)
         i++;
     return text.substr(i);
 }
+
+/* The directive without a trailing comment: an unquoted '#' at the start
+ * of a word begins one, and the blanks before it go with it. */
+std::string WithoutComment(const std::string& text)
+{
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] == '"')
+            quoted = !quoted;
+        else if (text[i] == '#' && !quoted && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t')) {
+            size_t end = i;
+            while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+                end--;
+            return text.substr(0, end);
+        }
+    }
+    return text;
+}
+
+/* An output or expect line as a difference shows it: its end marked by '$',
+ * so that trailing blanks can be seen. */
+std::string Shown(const std::string& kind, const std::string& text)
+{
+    return kind + " " + text + "$";
+}
+
+/* How many blanks and tabs end text. */
+size_t TrailingBlanks(const std::string& text)
+{
+    size_t n = 0;
+    while (n < text.size() && (text[text.size() - 1 - n] == ' ' || text[text.size() - 1 - n] == '\t'))
+        n++;
+    return n;
+}
+
+/* Says how two lines differ when only their trailing blanks do. */
+std::string TrailingNote(const std::string& expected, const std::string& got)
+{
+    size_t e = TrailingBlanks(expected), g = TrailingBlanks(got);
+    if (e == g || expected.substr(0, expected.size() - e) != got.substr(0, got.size() - g))
+        return "";
+    return "\n  (they differ only in trailing blanks: the expect line has " + std::to_string(e) +
+           ", the output " + std::to_string(g) + "; an editor may have stripped them)";
+}
+
+/* The game's own commands that the simulated host carries out. */
+bool GameCommand(const std::string& word)
+{
+    static const char* const known[] = {"/tell", "/popup", "/notify", "/timed", "/nomodkey"};
+    for (const char* k : known)
+        if (strcasecmp(word.c_str(), k) == 0)
+            return true;
+    return false;
+}
+
+const char NameHint[] = "; a name with blanks goes in double quotes";
 
 bool WholeNumber(const std::string& s, long long low, long long high, long long* out)
 {
@@ -99,11 +165,13 @@ const char* AnsiFor(char letter)
     switch (letter) {
     case 'g': return "\033[32m";
     case 'r': return "\033[31m";
-    case 'y': return "\033[33m";
-    case 'w': return "\033[37m";
-    case 't': return "\033[36m";
+    /* White is the terminal's own text colour; yellow, cyan and orange are
+     * dark enough to read on a light background too. */
+    case 'y': return "\033[38;5;136m";
+    case 'w': return "\033[39m";
+    case 't': return "\033[38;5;30m";
     case 'm': return "\033[35m";
-    case 'o': return "\033[38;5;208m";
+    case 'o': return "\033[38;5;166m";
     default: return "\033[0m";
     }
 }
@@ -145,6 +213,7 @@ ScenarioPlayer::ScenarioPlayer(const PlayOptions& options, FILE* out) : options_
         ownDirectory_ = true;
     }
     Reset(directory_);
+    Game().freeSlots = StartingFreeSlots;
 }
 
 ScenarioPlayer::~ScenarioPlayer()
@@ -210,8 +279,8 @@ void ScenarioPlayer::Flush()
 PlayResult ScenarioPlayer::CheckNothingPending()
 {
     if (options_.expect && matched_ < pending_.size()) {
-        error_ = where_ + ": output not expected\n  got:      " + pending_[matched_].first + " " +
-                 pending_[matched_].second;
+        error_ = where_ + ": output not expected (each line ends at its $)\n  got:      " +
+                 Shown(pending_[matched_].first, pending_[matched_].second);
         return PlayResult::Mismatch;
     }
     return PlayResult::Done;
@@ -222,17 +291,20 @@ PlayResult ScenarioPlayer::Expect(const std::string& kind, const std::string& te
     if (!options_.expect)
         return PlayResult::Done;
     if (matched_ >= pending_.size()) {
-        error_ = where_ + ": expected output that did not come\n  expected: " + kind + " " + text +
-                 "\n  got:      (nothing more)";
+        error_ = where_ + ": expected output that did not come (each line ends at its $)\n  expected: " +
+                 Shown(kind, text) + "\n  got:      (nothing more)";
         return PlayResult::Mismatch;
     }
     const auto& got = pending_[matched_];
     if (got.first != kind || got.second != text) {
-        error_ = where_ + ": output differs\n  expected: " + kind + " " + text + "\n  got:      " + got.first + " " +
-                 got.second;
+        error_ = where_ + ": output differs (each line ends at its $)\n  expected: " + Shown(kind, text) +
+                 "\n  got:      " + Shown(got.first, got.second);
+        if (got.first == kind)
+            error_ += TrailingNote(text, got.second);
         return PlayResult::Mismatch;
     }
     matched_++;
+    checked_++;
     return PlayResult::Done;
 }
 
@@ -240,6 +312,13 @@ PlayResult ScenarioPlayer::StartPlugin()
 {
     started_ = true;
     if (!ini_.empty()) {
+        struct stat st;
+        std::string path = directory_ + "/Kestrin.ini";
+        if (!ownDirectory_ && !options_.replaceSettings && stat(path.c_str(), &st) == 0) {
+            error_ = where_ + ": the ini lines would replace " + path +
+                     ", which exists: give --replace-settings to let them, or leave out --settings";
+            return PlayResult::BadInput;
+        }
         std::ofstream file(directory_ + "/Kestrin.ini", std::ios::binary | std::ios::trunc);
         file << ini_;
     }
@@ -258,6 +337,9 @@ PlayResult ScenarioPlayer::Line(const std::string& raw, const std::string& sourc
     std::string text = raw;
     if (!text.empty() && text.back() == '\r')
         text.pop_back();
+    const std::string line = text;
+    if (FirstWord(text) != "expect")
+        text = WithoutComment(text);
     bool unbalanced = false;
     std::vector<std::string> words = Words(text, &unbalanced);
     if (unbalanced) {
@@ -280,7 +362,7 @@ PlayResult ScenarioPlayer::Line(const std::string& raw, const std::string& sourc
         return Expect(kind, expected);
     }
     if (options_.record)
-        fprintf(out_, "%s\n", text.c_str());
+        fprintf(out_, "%s\n", line.c_str());
     if (comment)
         return PlayResult::Done;
     PlayResult r = CheckNothingPending();
@@ -322,6 +404,16 @@ PlayResult ScenarioPlayer::Directive(const std::vector<std::string>& w, const st
     if (d == "type") {
         if (rest.empty() || rest[0] != '/')
             return bad("type takes a command line that starts with '/'");
+        std::string command = FirstWord(rest);
+        CommandRegistration registration;
+        if (!Registration(command, &registration) && !GameCommand(command)) {
+            std::string known;
+            for (const std::string& c : RegisteredCommands())
+                known += " " + c;
+            return bad("type: no command '" + command + "': the plug-in registered" +
+                       (known.empty() ? std::string(" none") : known) +
+                       ", and the game knows /tell /popup /notify /timed /nomodkey");
+        }
         Type(rest);
     } else if (d == "frame" || d == "frames") {
         if (!argc(0, 1) || (w.size() == 2 && !WholeNumber(w[1], 1, 1000000, &n)))
@@ -356,8 +448,16 @@ PlayResult ScenarioPlayer::Directive(const std::vector<std::string>& w, const st
             world.topLevel[i] = i < n ? "" : "Backpack";
     } else if (d == "stack") {
         long long count = 0, size = 0;
-        if (!argc(2, 2) || w[1].empty() || !StackSpec(w[2], &count, &size) || count > size)
-            return bad("stack takes an item name and COUNT/SIZE, such as \"Arrow\" 15/20 (count no more than size)");
+        if (!argc(2, 2) || w[1].empty() || !StackSpec(w[2], &count, &size) || count > size) {
+            std::string why = "stack takes an item name and COUNT/SIZE, such as \"Arrow\" 15/20 (count no more than size)";
+            if (w.size() > 3) {
+                std::string name = w[1];
+                for (size_t j = 2; j + 1 < w.size(); j++)
+                    name += " " + w[j];
+                why += NameHint + std::string(": stack \"") + name + "\" " + w.back();
+            }
+            return bad(why);
+        }
         world.stacks.push_back(Stack{w[1], count, size});
     } else if (d == "time") {
         if (!argc(1, 1))
@@ -365,7 +465,8 @@ PlayResult ScenarioPlayer::Directive(const std::vector<std::string>& w, const st
         world.timeText = w[1];
     } else if (d == "open") {
         if (!argc(1, 1))
-            return bad("open takes the trader's name");
+            return bad(std::string("open takes the trader's name") +
+                       (w.size() > 2 ? NameHint + std::string(": open \"") + rest + "\"" : ""));
         OpenTrade(world, w[1]);
     } else if (d == "close") {
         if (!argc(0, 0))
@@ -378,6 +479,8 @@ PlayResult ScenarioPlayer::Directive(const std::vector<std::string>& w, const st
         int64_t money[4];
         if (w.size() < 2 || !Coins(w, money, &why))
             return bad(why.empty() ? "coin takes amounts such as 10p 5g" : why);
+        if (!world.windowOpen)
+            return bad("no trade window is open: " + d + " comes after open");
         SetCoins(world, d == "mycoin", money);
     } else if (d == "item" || d == "myitem") {
         bool mine = d == "myitem";
@@ -399,11 +502,18 @@ PlayResult ScenarioPlayer::Directive(const std::vector<std::string>& w, const st
                 item.stackSize = (int)b;
                 i++;
             } else {
-                return bad("after the item's name come 'bag SLOTS' (1 to 100) or 'stack COUNT/SIZE': '" + w[i] + "'");
+                std::string why = "after the item's name come 'bag SLOTS' (1 to 100) or 'stack COUNT/SIZE': '" + w[i] + "'";
+                if (i == 3 && w[i] != "bag" && w[i] != "stack") {
+                    std::string name = w[2];
+                    for (size_t j = 3; j < w.size() && w[j] != "bag" && w[j] != "stack"; j++)
+                        name += " " + w[j];
+                    why += NameHint + std::string(", such as ") + d + " " + w[1] + " \"" + name + "\"";
+                }
+                return bad(why);
             }
         }
         if (!world.windowOpen)
-            return bad("no trade window is open");
+            return bad("no trade window is open: " + d + " comes after open");
         PutItem(world, mine, (int)(n - low), item);
     } else if (d == "ready" || d == "unready") {
         if (!argc(0, 0))
@@ -488,7 +598,32 @@ PlayResult ScenarioPlayer::Finish()
     return PlayResult::Done;
 }
 
-PlayResult PlayFile(const std::string& path, const PlayOptions& options, FILE* out, std::string* error)
+const char DirectiveHelp[] =
+    "Directives, one a line. A name with blanks goes in double quotes; # at the start of a\n"
+    "word begins a comment, except in expect lines, whose text is taken whole.\n"
+    "  ini TEXT                  a line of Kestrin.ini to start from (before every other directive)\n"
+    "  state N                   the host's game state (5, in game, to start with)\n"
+    "  free N                    free inventory slots\n"
+    "  toplevel N                empty top-level slots, 0 to 10 (the others hold a bag)\n"
+    "  stack NAME COUNT/SIZE     a partial stack already in the bags, such as \"Bone Chips\" 12/20\n"
+    "  time HH:MM:SS             what the game's clock shows (it runs from 20:00:00 otherwise)\n"
+    "  open TRADER               a trader opens a trade window\n"
+    "  item SLOT NAME [bag N] [stack COUNT/SIZE]  the trader puts an item in slot 9 to 16\n"
+    "  coin 10p 5g 3s 2c         the coin the trader offers (after open)\n"
+    "  myitem SLOT NAME ...      an item on the player's own side, slot 1 to 8\n"
+    "  mycoin 10p ...            coin on the player's own side\n"
+    "  ready                     the trader presses Trade (Kestrin sees it on the next frame)\n"
+    "  unready                   the trader takes Trade back\n"
+    "  close                     the trader closes the window\n"
+    "  frame [N]                 N frames pass (1 if no N)\n"
+    "  wait SECONDS              frames pass for that long, such as 2.5\n"
+    "  type /LINE                the player types a command line, such as /autotrade list\n"
+    "  value ${EXPR} TEXT        the data expression EXPR reads TEXT from now on\n"
+    "  settings                  shows Kestrin.ini as it is now\n"
+    "  expect KIND TEXT          with --expect, the next output line (KIND: its first word, such as chat)\n";
+
+PlayResult PlayFile(const std::string& path, const PlayOptions& options, FILE* out, std::string* error,
+                    size_t* checked)
 {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
@@ -541,6 +676,8 @@ PlayResult PlayFile(const std::string& path, const PlayOptions& options, FILE* o
     PlayResult r = player.Finish();
     if (r != PlayResult::Done)
         *error = player.Error();
+    if (checked)
+        *checked = player.Checked();
     return r;
 }
 

@@ -14,6 +14,11 @@
 
 namespace sim {
 
+/* The world a scenario starts in, unless it says otherwise: in game, 10 free
+ * slots, all 10 top-level slots empty (no bags yet), no partial stacks, no
+ * trade window, the clock at 20:00:00. */
+const int StartingFreeSlots = 10;
+
 struct PlayOptions {
     std::string modulePath;
     std::string settingsDirectory; /* empty: a temporary one */
@@ -21,6 +26,7 @@ struct PlayOptions {
     bool record = false;  /* print the scenario with its expect lines refreshed */
     bool debug = false;   /* show debug lines */
     bool color = false;   /* render colour codes for a terminal */
+    bool replaceSettings = false; /* ini lines may replace a file in settingsDirectory */
     int frameMs = 50;
 };
 
@@ -38,6 +44,8 @@ public:
      * prints the summary. */
     PlayResult Finish();
     const std::string& Error() const { return error_; }
+    /* Expect lines matched so far. */
+    size_t Checked() const { return checked_; }
 
 private:
     PlayResult Directive(const std::vector<std::string>& words, const std::string& rest);
@@ -61,10 +69,15 @@ private:
     size_t seen_ = 0;
     std::vector<std::pair<std::string, std::string>> pending_;
     size_t matched_ = 0;
+    size_t checked_ = 0;
 };
 
 /* Plays a scenario file; the text is checked before anything runs. */
-PlayResult PlayFile(const std::string& path, const PlayOptions& options, FILE* out, std::string* error);
+PlayResult PlayFile(const std::string& path, const PlayOptions& options, FILE* out, std::string* error,
+                    size_t* checked = nullptr);
+
+/* One line for each directive, for --help and -i's help. */
+extern const char DirectiveHelp[];
 
 } /* namespace sim */
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Two builds of Kestrin.dll from the same sources and SOURCE_DATE_EPOCH, in
 # different folders, must be byte for byte the same, and PelVersion's text
-# must be the time that SOURCE_DATE_EPOCH names. Arguments: the source
-# folder, the toolchain file, and win32 or win64 for the machine it builds.
+# must be the time that SOURCE_DATE_EPOCH names. So must the player's zips
+# made from them, although their files were made at different times.
+# Arguments: the source folder, the toolchain file, and win32 or win64 for
+# the machine it builds.
 set -eu
 source_dir=$1
 toolchain=${2:-$source_dir/cmake/i686-w64-mingw32.cmake}
@@ -20,6 +22,7 @@ for n in 1 2; do
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DKESTRIN_TESTS=OFF >/dev/null
   cmake --build "$work/build-$n" --target Kestrin >/dev/null
+  (cd "$work/build-$n" && TZ=UTC cpack -G ZIP -B package >/dev/null)
 done
 passed=0 failed=0
 if cmp "$work/build-1/bin/Kestrin.dll" "$work/build-2/bin/Kestrin.dll"; then
@@ -36,6 +39,12 @@ if [ "$built" = "$machine" ]; then
   echo "ok   the builds are for $flavour (machine $built)"; passed=$((passed + 1))
 else
   echo "FAIL the builds are for machine $built, not $flavour ($machine)"; failed=$((failed + 1))
+fi
+zips=("$work"/build-1/package/Kestrin-*.zip)
+if [ -f "${zips[0]}" ] && cmp "${zips[0]}" "$work/build-2/package/$(basename "${zips[0]}")"; then
+  echo "ok   two packages are identical"; passed=$((passed + 1))
+else
+  echo "FAIL the two packages differ"; failed=$((failed + 1))
 fi
 if grep -qa "Sep 27 2015" "$work/build-1/bin/Kestrin.dll" && grep -qa "07:08:48" "$work/build-1/bin/Kestrin.dll"; then
   echo "ok   the build date is SOURCE_DATE_EPOCH's"; passed=$((passed + 1))
