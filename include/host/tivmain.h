@@ -47,11 +47,14 @@ TIVMAIN_API char* ParseMacroData(char* buffer);
 /* Runs a command line as if the player had typed it. */
 TIVMAIN_API void HideDoCommand(void* player, const char* line, int a);
 
+/* The value of gGameState in the game world; Kestrin acts only then. */
+enum { InGameState = 5 };
+
 TIVMAIN_API void WriteChatColor(const char* line, int color, int filter);
 TIVMAIN_API void WriteChatf(const char* format, ...) TIVMAIN_PRINTF(1, 2);
 TIVMAIN_API void DebugSpewAlways(const char* format, ...) TIVMAIN_PRINTF(1, 2);
 
-/* 5 while the player is in the game world. */
+/* InGameState while the player is in the game world. */
 TIVMAIN_API extern int32_t gGameState;
 /* The host's settings directory. */
 TIVMAIN_API extern char gszINIPath[260];

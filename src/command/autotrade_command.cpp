@@ -7,11 +7,9 @@
 #include "config/settings_file.h"
 #include "config/trade_options.h"
 #include "host/tivmain.h"
-#include "plugin/chat_line.h"
+#include "text/chat_line.h"
 #include "plugin/plugin_identity.h"
-#include "plugin/text.h"
-
-enum { InGameState = 5, MaxDelay = 150 };
+#include "text/text.h"
 
 static void StoreFlag(const char* key, bool set)
 {
@@ -44,14 +42,14 @@ static void SetDelay(const char* args)
         TradeOptions.AutoDelay = 0;
         SettingsWriteString("Settings", "AutoDelay", "0");
         WriteChatLine("Kestrin::Delay is now disabled.");
-    } else if (delay >= 1 && delay <= MaxDelay) {
+    } else if (delay >= 1 && delay <= MaxAutoDelay) {
         char digits[16];
         snprintf(digits, sizeof digits, "%d", (int)delay);
         TradeOptions.AutoDelay = delay;
         SettingsWriteString("Settings", "AutoDelay", digits);
         WriteChatLine("Kestrin::Delay is set to %d (%.2f secs).", (int)delay, delay / 10.0);
     } else {
-        WriteChatLine("Kestrin::Delay argument out of limits (0-150).");
+        WriteChatLine("Kestrin::Delay argument out of limits (0-%d).", (int)MaxAutoDelay);
     }
     LoadSettings();
 }

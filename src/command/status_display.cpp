@@ -3,11 +3,10 @@
 #include "config/always_trade_list.h"
 #include "config/trade_options.h"
 #include "host/tivmain.h"
-#include "plugin/chat_line.h"
+#include "text/chat_line.h"
 #include "plugin/plugin_identity.h"
 
 static const double VersionNumber = 2.32;
-static const char Separator[] = "\ay====================\ax";
 
 static const char* const HelpLines[] = {
     "You can view the current settings by typing /autotrade",
@@ -30,11 +29,11 @@ const char* StateWord(bool set)
 void ShowStatus(bool showHelp)
 {
     WriteChatLine("%s::Version [\ag%3.2f\ax] by Wendrel", PluginName, VersionNumber);
-    WriteChatLine("%s", Separator);
+    WriteChatLine("%s", ChatSeparatorLine);
     if (showHelp) {
         for (const char* line : HelpLines)
             WriteChatColor(line, 2, 0);
-        WriteChatLine("%s", Separator);
+        WriteChatLine("%s", ChatSeparatorLine);
     }
     WriteChatLine("Status AutoAcceptEveryone is Currently: %s", StateWord(TradeOptions.AutoAcceptEveryone));
     WriteChatLine("Status ReportTradeReject is Currently: %s", StateWord(TradeOptions.ReportTradeReject));
@@ -44,5 +43,5 @@ void ShowStatus(bool showHelp)
     WriteChatLine("Status AutoDelay is Currently: %d (%.02f secs)", (int)TradeOptions.AutoDelay,
                TradeOptions.AutoDelay / 10.0);
     WriteChatLine("There are <%d> name(s) in your list of people to always trade with", TradeNameCount());
-    WriteChatLine("%s", Separator);
+    WriteChatLine("%s", ChatSeparatorLine);
 }

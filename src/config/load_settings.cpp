@@ -4,7 +4,7 @@
 #include "config/always_trade_list.h"
 #include "config/settings_file.h"
 #include "config/trade_options.h"
-#include "plugin/text.h"
+#include "text/text.h"
 
 TradeOptionsRecord TradeOptions;
 

@@ -6,8 +6,8 @@
 #include "config/settings_file.h"
 #include "config/trade_options.h"
 #include "host/tivmain.h"
-#include "plugin/chat_line.h"
-#include "plugin/text.h"
+#include "text/chat_line.h"
+#include "text/text.h"
 
 bool IsOnTradeList(const char* name)
 {

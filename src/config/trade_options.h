@@ -4,6 +4,9 @@
 
 #include <stdint.h>
 
+/* The longest delay, in tenths of a second; a load gives 0 for more. */
+enum { MaxAutoDelay = 150 };
+
 struct TradeOptionsRecord {
     bool AutoAcceptEveryone;
     bool ReportTradeReject;

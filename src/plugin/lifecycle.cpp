@@ -5,12 +5,10 @@
 #include "config/settings_file.h"
 #include "config/trade_options.h"
 #include "host/tivmain.h"
-#include "plugin/chat_line.h"
+#include "text/chat_line.h"
 #include "plugin/plugin_identity.h"
-#include "plugin/text.h"
+#include "text/text.h"
 #include "trade/trade_watcher.h"
-
-enum { InGameState = 5 };
 
 void PluginAttach()
 {

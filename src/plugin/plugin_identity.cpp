@@ -5,7 +5,7 @@
 #include "plugin/plugin_identity.h"
 
 char SettingsFilePath[PathBufferSize];
-char PluginName[PathBufferSize];
+char PluginName[PluginNameSize];
 
 void ComposeSettingsPath(const char* directory, size_t directorySize)
 {

@@ -4,10 +4,11 @@
 
 #include <stddef.h>
 
-enum { PathBufferSize = 260 };
+/* Both sized as the host's own path buffers. */
+enum { PathBufferSize = 260, PluginNameSize = 260 };
 
 extern char SettingsFilePath[PathBufferSize];
-extern char PluginName[PathBufferSize];
+extern char PluginName[PluginNameSize];
 
 /* Composes SettingsFilePath from the host's settings directory as
  * "<directory>\Kestrin.ini". A directory whose composed name would not fit

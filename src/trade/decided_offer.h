@@ -4,7 +4,7 @@
 #ifndef KESTRIN_TRADE_DECIDED_OFFER_H
 #define KESTRIN_TRADE_DECIDED_OFFER_H
 
-#include "plugin/text.h"
+#include "text/text.h"
 #include "trade/trade_tally.h"
 
 struct DecidedOfferRecord {

@@ -4,13 +4,26 @@
 
 #include "config/trade_options.h"
 #include "host/tivmain.h"
-#include "plugin/text.h"
+#include "text/text.h"
+#include "trade/trade_evaluator.h"
 #include "trade/trade_state.h"
 #include "trade/trade_tally.h"
 
 TradeTallyRecord TradeTally;
 
 enum { FirstTopLevelSlot = 23, LastTopLevelSlot = 32, FirstTraderSlot = 9, LastTraderSlot = 16 };
+
+/* a + b, held to the 32-bit range: a hostile offer of huge stacks must not
+ * wrap the counts round to room that is not there. */
+static int32_t AddClamped(int32_t a, int32_t b)
+{
+    int64_t sum = (int64_t)a + b;
+    if (sum > INT32_MAX)
+        return INT32_MAX;
+    if (sum < INT32_MIN)
+        return INT32_MIN;
+    return (int32_t)sum;
+}
 
 /* Composes an expression into buffer (2048 bytes) and expands it. */
 static void Expand(char* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -52,6 +65,8 @@ static void TallyStackable(const char* name, int slot)
             return;
         }
     }
+    /* Eight trade slots add at most eight names, so this never holds; it
+     * keeps the index inside the arrays should that ever change. */
     if (TradeTally.StackableCount >= TraderSlotCount)
         return;
     int k = ++TradeTally.StackableCount;
@@ -98,6 +113,8 @@ static void GatherOffer()
         Expand(work, "${InvSlot[trade%i].Item.Stackable}", t);
         if (EqualIgnoringCase(work, "FALSE")) {
             int entry = ++TradeTally.TotalInventorySpaceNeeded;
+            /* At most eight slots are visited: a bound on the array, never
+             * reached. */
             if (entry <= TraderSlotCount)
                 CopyText(TradeTally.ItemNames[entry], ItemNameSize, item);
             continue;
@@ -122,6 +139,8 @@ static void CountStackRoom()
     int n = TradeTally.TotalInventorySpaceNeeded;
     char work[TextBufferSize];
     for (int k = 1; k <= TradeTally.StackableCount; k++) {
+        /* Names of both kinds never exceed the eight slots; a bound on the
+         * array, never reached. */
         if (n + k <= TraderSlotCount)
             CopyText(TradeTally.ItemNames[n + k], ItemNameSize, TradeTally.StackableNames[k]);
         /* A name the query cannot hold has no stack room that is known. */

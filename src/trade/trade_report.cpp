@@ -1,14 +1,14 @@
 #include <stdio.h>
 
 #include "host/tivmain.h"
-#include "plugin/chat_line.h"
-#include "plugin/text.h"
+#include "text/chat_line.h"
+#include "text/text.h"
+#include "trade/trade_report.h"
 #include "trade/trade_state.h"
 #include "trade/trade_tally.h"
 
 enum { TimeTextSize = 20 };
 
-static const char Separator[] = "\ay====================\ax";
 
 void PrintTradeInformation()
 {
@@ -20,13 +20,13 @@ void PrintTradeInformation()
     char time[TimeTextSize];
     CopyText(time, sizeof time, expanded);
 
-    WriteChatLine("%s", Separator);
+    WriteChatLine("%s", ChatSeparatorLine);
     WriteChatLine("\agTrade Information\ax");
-    WriteChatLine("%s", Separator);
+    WriteChatLine("%s", ChatSeparatorLine);
     WriteChatLine("Trade from: <%s> at %s", TradeState.TraderName, time);
     WriteChatLine("Inventory Slots Available: %i", (int)TradeTally.InventorySlotsAvailable);
     WriteChatLine("Top Level Inventory Slots Available: %i", (int)TradeTally.TopLevelSlotsAvailable);
-    WriteChatLine("%s", Separator);
+    WriteChatLine("%s", ChatSeparatorLine);
     WriteChatLine("TotalInventorySpaceNeeded = %i", (int)TradeTally.TotalInventorySpaceNeeded);
     WriteChatLine("TotalBagsGivenToMe = %i", (int)TradeTally.TotalBagsGivenToMe);
     WriteChatLine("TotalPlatGivenToMe = %i", (int)TradeTally.CoinsGivenToMe[CoinPlat]);
@@ -47,12 +47,12 @@ void PrintTradeInformation()
             }
         }
     }
-    WriteChatLine("%s", Separator);
+    WriteChatLine("%s", ChatSeparatorLine);
     if (TradeState.Rejected) {
         WriteChatLine("\arTRADE REJECTED\ax");
         WriteChatLine("Reason: %s", TradeState.RejectReason);
     } else {
         WriteChatLine("\agTRADE ACCEPTED\ax");
     }
-    WriteChatLine("%s", Separator);
+    WriteChatLine("%s", ChatSeparatorLine);
 }

@@ -2,7 +2,7 @@
 #ifndef KESTRIN_TRADE_TRADE_STATE_H
 #define KESTRIN_TRADE_TRADE_STATE_H
 
-#include "plugin/text.h"
+#include "text/text.h"
 
 struct TradeStateRecord {
     bool Handled;  /* decided for the window open now */

@@ -27,12 +27,4 @@ struct TradeTallyRecord {
 
 extern TradeTallyRecord TradeTally;
 
-/* Reads the offer and the inventory into TradeTally and decides the trade
- * by the coin, bag and space rules, in that order, into TradeState. Always
- * leaves TradeState.Handled set. Runs no command. */
-void EvaluateTrade();
-
-/* Prints what was seen and decided for the trade just handled. */
-void PrintTradeInformation();
-
 #endif

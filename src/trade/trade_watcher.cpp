@@ -5,10 +5,12 @@
 #include "config/always_trade_list.h"
 #include "config/trade_options.h"
 #include "host/tivmain.h"
-#include "plugin/chat_line.h"
-#include "plugin/text.h"
+#include "text/chat_line.h"
+#include "text/text.h"
 #include "trade/decided_offer.h"
 #include "trade/trade_state.h"
+#include "trade/trade_evaluator.h"
+#include "trade/trade_report.h"
 #include "trade/trade_tally.h"
 
 /* The window is open, each of the player's own eight slots is empty, the

@@ -1,4 +1,4 @@
-#include "plugin/text.h"
+#include "text/text.h"
 
 #include <string.h>
 
@@ -46,6 +46,7 @@ bool EqualIgnoringCase(const char* a, const char* b)
 
 void CopyText(char* dest, size_t size, const char* src)
 {
+    /* No room even for the NUL: nothing can be written. */
     if (size == 0)
         return;
     size_t n = strnlen(src, size - 1);
@@ -57,14 +58,4 @@ void LowerAscii(char* text)
 {
     for (; *text; text++)
         *text = FoldAscii(*text);
-}
-
-int32_t AddClamped(int32_t a, int32_t b)
-{
-    int64_t sum = (int64_t)a + b;
-    if (sum > INT32_MAX)
-        return INT32_MAX;
-    if (sum < INT32_MIN)
-        return INT32_MIN;
-    return (int32_t)sum;
 }

@@ -1,6 +1,6 @@
 /* Text rules shared by every part of the plug-in. */
-#ifndef KESTRIN_PLUGIN_TEXT_H
-#define KESTRIN_PLUGIN_TEXT_H
+#ifndef KESTRIN_TEXT_TEXT_H
+#define KESTRIN_TEXT_TEXT_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -22,8 +22,5 @@ void CopyText(char* dest, size_t size, const char* src);
 
 /* Lower-cases the ASCII letters A to Z in place; other bytes stay. */
 void LowerAscii(char* text);
-
-/* a + b, held to the 32-bit range instead of overflowing. */
-int32_t AddClamped(int32_t a, int32_t b);
 
 #endif
