@@ -557,7 +557,12 @@ size_t CopySection(const char* section, char* buffer, size_t size)
         buffer[size - 1] = '\0';
         return 0;
     }
-    IniSection* s = section ? FindSection(section) : NULL;
+    /* The name compared whole, not trimmed, as the platform's section
+     * read compares it. */
+    IniSection* s = NULL;
+    for (size_t i = 0; section && !s && i < Parsed.count; i++)
+        if (SameNameIgnoringCase(Parsed.sections[i].name, section, section + strlen(section)))
+            s = &Parsed.sections[i];
     size_t used = 0;
     for (size_t i = 0; s && i < s->count; i++) {
         const IniKey* k = &s->keys[i];
