@@ -183,10 +183,11 @@ double Round(int workload, int round)
     return (stop - start) / 1000.0;
 }
 
-double Median(std::vector<double> v)
+/* The value below which the share q of the times lie. */
+double Percentile(std::vector<double> v, double q)
 {
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    return v.empty() ? 0 : v[(size_t)((double)(v.size() - 1) * q)];
 }
 
 /* Runs every workload on both DLLs, one at a time in the host, in blocks
@@ -203,13 +204,15 @@ int CompareDlls(Dll& before, Dll& now, int rounds)
         {"/autotrade report (a toggle)", 3.0},         {"/autotrade on / off", 3.0},
         {"/autotrade delay <n>", 3.0},                 {"/autotrade <name>, at 99 names", 3.0},
         {"/autotrade remove <name>, at 100 names", 3.0},
+        {"InitializePlugin, no file yet (once)", -1},
     };
     enum { Block = 10 };
     Dll* dlls[] = {&before, &now};
     int missed = 0;
-    printf("\n%-40s %10s %10s %8s %8s  (median of %d rounds, ms)\n", "through Kestrin.dll", before.label,
-           now.label, "ratio", "goal", rounds);
-    for (int w = 0; w < 7; w++) {
+    printf("\n%-40s %10s %10s %8s %10s %8s  (ms; median of %d rounds, p90 for now)\n", "through Kestrin.dll",
+           before.label, now.label, "ratio", "now p90", "goal", rounds);
+    for (int w = 0; w < 8; w++) {
+        bool starts = w == 0 || w == 7;
         std::vector<double> times[2];
         for (Dll* d : dlls)
             WriteText(d->dir + "\\Kestrin.ini", SettingsWithNames(100));
@@ -217,13 +220,15 @@ int CompareDlls(Dll& before, Dll& now, int rounds)
             for (int i = 0; i < 2; i++) {
                 Dll& d = *dlls[i];
                 for (int r = done; r < done + Block && r < rounds; r++) {
-                    if (w == 0 || r == done) {
+                    if (starts || r == done) {
+                        if (w == 7)
+                            DeleteFileA((d.dir + "\\Kestrin.ini").c_str());
                         if (!Open(d))
                             return 1;
                         double start = Now();
                         d.module.InitializePlugin();
                         double ms = (Now() - start) / 1000.0;
-                        if (w == 0) {
+                        if (starts) {
                             times[i].push_back(ms);
                             Close(d);
                             continue;
@@ -231,14 +236,17 @@ int CompareDlls(Dll& before, Dll& now, int rounds)
                     }
                     times[i].push_back(Round(w, r));
                 }
-                if (w > 0)
+                if (!starts)
                     Close(d);
             }
-        double a = Median(times[0]), b = Median(times[1]);
-        bool met = b <= workloads[w].goal;
-        missed += !met;
-        printf("%-40s %10.3f %10.3f %8.1f %8.1f %s\n", workloads[w].name, a, b, a / b, workloads[w].goal,
-               met ? "met" : "MISSED");
+        double a = Percentile(times[0], 0.5), b = Percentile(times[1], 0.5), slow = Percentile(times[1], 0.9);
+        printf("%-40s %10.3f %10.3f %8.1f %10.3f", workloads[w].name, a, b, a / b, slow);
+        if (workloads[w].goal > 0) {
+            bool met = b <= workloads[w].goal;
+            missed += !met;
+            printf(" %8.1f %s", workloads[w].goal, met ? "met" : "MISSED");
+        }
+        printf("\n");
     }
     return missed;
 }
