@@ -575,6 +575,7 @@ size_t CopySection(const char* section, char* buffer, size_t size)
             /* Cut as the platform cuts: what fits, then two NULs. */
             char* at = buffer + used;
             size_t room = size - 2 - used;
+            memset(at, 0, size - used);
             size_t n = nameLength < room ? nameLength : room;
             memcpy(at, k->name, n);
             if (k->value && n < room) {
