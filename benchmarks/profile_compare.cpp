@@ -1,17 +1,28 @@
 /*
- * The settings workloads of one load, one add at 99 names and one remove at
- * 100, through the platform's private-profile functions and through
- * Kestrin's own INI layer, in one Windows program (run under Wine), timed
- * and reported as a ratio.
+ * Settings costs in one Windows program, run under Wine, reported as
+ * ratios:
+ *
+ * - the workloads of one load, one add at 99 names and one remove at 100,
+ *   through the platform's private-profile functions and through Kestrin's
+ *   own INI layer;
+ * - with two builds of Kestrin.dll given (the one before the load by
+ *   section, and this one), InitializePlugin and each kind of /autotrade
+ *   command through each DLL in the simulated host, 100 names, side by
+ *   side, against the goals a player's frame sets.
  */
 #include <windows.h>
 
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "config/ini_profile.h"
+#include "plugin_module.h"
+#include "sim_host.h"
+#include "temp_directory.h"
 
 namespace {
 
@@ -99,10 +110,152 @@ double Time(const Layer& l, const std::string& path, int rounds, int workload)
     return (Now() - start) / rounds;
 }
 
+/* ---- Today's way against the key-by-key way, through the DLLs ---- */
+
+/* One Kestrin.dll in the simulated host, on a settings folder of its own. */
+struct Dll {
+    const char* label;
+    std::string path;
+    std::string dir;
+    sim::PluginModule module;
+};
+
+std::string SettingsWithNames(int names)
+{
+    std::string text = "[Settings]\r\nAutoAcceptEveryone=TRUE\r\nReportTradeReject=TRUE\r\nEchoTradeInfo=FALSE\r\n"
+                       "AllowGoldandLowerDump=TRUE\r\nAutoReject=TRUE\r\n[Names]\r\n";
+    for (int i = 0; i < names; i++)
+        text += "Name" + std::to_string(i) + "=trader" + std::to_string(i) + "\r\n";
+    return text;
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return;
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+}
+
+bool Open(Dll& d)
+{
+    sim::Reset(d.dir);
+    std::string error;
+    if (!sim::LoadPlugin(d.path, &d.module, &error)) {
+        fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void Close(Dll& d)
+{
+    d.module.ShutdownPlugin();
+    sim::UnloadPlugin(&d.module);
+}
+
+/* Milliseconds of one run of what the workload times, the module started;
+ * the rest of each round (undoing a change) is not timed. */
+double Round(int workload, int round)
+{
+    double start = 0, stop = 0;
+    auto timed = [&](const std::string& line) {
+        start = Now();
+        sim::Type(line);
+        stop = Now();
+    };
+    switch (workload) {
+    case 1: timed("/autotrade reload"); break;
+    case 2: timed("/autotrade report"); break;
+    case 3: timed(round % 2 ? "/autotrade on" : "/autotrade off"); break;
+    case 4: timed(round % 2 ? "/autotrade delay 20" : "/autotrade delay 35"); break;
+    case 5:
+        sim::Type("/autotrade remove trader99");
+        timed("/autotrade trader99");
+        break;
+    case 6:
+        timed("/autotrade remove trader50");
+        sim::Type("/autotrade trader50");
+        break;
+    }
+    sim::ClearEvents();
+    return (stop - start) / 1000.0;
+}
+
+/* The value below which the share q of the times lie. */
+double Percentile(std::vector<double> v, double q)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[(size_t)((double)(v.size() - 1) * q)];
+}
+
+/* Runs every workload on both DLLs, one at a time in the host, in blocks
+ * of rounds that take turns so that both see the same machine; returns
+ * the number of goals missed. */
+int CompareDlls(Dll& before, Dll& now, int rounds)
+{
+    struct Workload {
+        const char* name;
+        double goal; /* ms */
+    };
+    const Workload workloads[] = {
+        {"InitializePlugin, 100 names", 3.0},          {"/autotrade reload", 1.5},
+        {"/autotrade report (a toggle)", 3.0},         {"/autotrade on / off", 3.0},
+        {"/autotrade delay <n>", 3.0},                 {"/autotrade <name>, at 99 names", 3.0},
+        {"/autotrade remove <name>, at 100 names", 3.0},
+        {"InitializePlugin, no file yet (once)", -1},
+    };
+    enum { Block = 10 };
+    Dll* dlls[] = {&before, &now};
+    int missed = 0;
+    printf("\n%-40s %10s %10s %8s %10s %8s  (ms; median of %d rounds, p90 for now)\n", "through Kestrin.dll",
+           before.label, now.label, "ratio", "now p90", "goal", rounds);
+    for (int w = 0; w < 8; w++) {
+        bool starts = w == 0 || w == 7;
+        std::vector<double> times[2];
+        for (Dll* d : dlls)
+            WriteText(d->dir + "\\Kestrin.ini", SettingsWithNames(100));
+        for (int done = 0; done < rounds; done += Block)
+            for (int i = 0; i < 2; i++) {
+                Dll& d = *dlls[i];
+                for (int r = done; r < done + Block && r < rounds; r++) {
+                    if (starts || r == done) {
+                        if (w == 7)
+                            DeleteFileA((d.dir + "\\Kestrin.ini").c_str());
+                        if (!Open(d))
+                            return 1;
+                        double start = Now();
+                        d.module.InitializePlugin();
+                        double ms = (Now() - start) / 1000.0;
+                        if (starts) {
+                            times[i].push_back(ms);
+                            Close(d);
+                            continue;
+                        }
+                    }
+                    times[i].push_back(Round(w, r));
+                }
+                if (!starts)
+                    Close(d);
+            }
+        double a = Percentile(times[0], 0.5), b = Percentile(times[1], 0.5), slow = Percentile(times[1], 0.9);
+        printf("%-40s %10.3f %10.3f %8.1f %10.3f", workloads[w].name, a, b, a / b, slow);
+        if (workloads[w].goal > 0) {
+            bool met = b <= workloads[w].goal;
+            missed += !met;
+            printf(" %8.1f %s", workloads[w].goal, met ? "met" : "MISSED");
+        }
+        printf("\n");
+    }
+    return missed;
+}
+
 } /* namespace */
 
 int main(int argc, char** argv)
 {
+    /* profile_compare [rounds [before.dll now.dll]] */
     int rounds = argc > 1 ? atoi(argv[1]) : 50;
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
@@ -117,5 +270,14 @@ int main(int argc, char** argv)
     }
     DeleteFileA(platformFile.c_str());
     DeleteFileA(ownFile.c_str());
-    return 0;
+    if (argc < 4)
+        return 0;
+    Dll before{"before", argv[2], sim::MakeTemporaryDirectory("kestrin-before-"), {}};
+    Dll now{"now", argv[3], sim::MakeTemporaryDirectory("kestrin-now-"), {}};
+    int missed = CompareDlls(before, now, rounds);
+    for (Dll* d : {&before, &now}) {
+        DeleteFileA((d->dir + "\\Kestrin.ini").c_str());
+        RemoveDirectoryA(d->dir.c_str());
+    }
+    return missed == 0 ? 0 : 3;
 }

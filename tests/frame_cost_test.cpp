@@ -4,6 +4,8 @@
 #include "cost_counters.h"
 #include "trade_fixture.h"
 
+#include <cstdio>
+
 using test::TradeTest;
 
 namespace {
@@ -21,6 +23,13 @@ protected:
         return Cost{sim::ExpansionCount() - e, sim::PluginAllocations() - a, sim::PluginFileAccesses() - f};
     }
     void Pulse() { module.OnPulse(); }
+    static std::string Hundred()
+    {
+        std::string names;
+        for (int i = 0; i < 100; i++)
+            names += "Name" + std::to_string(i) + "=name" + std::to_string(i) + "\n";
+        return names;
+    }
 };
 
 TEST_F(FrameCost, FramesAllocateNothingAndTouchNoFile)
@@ -88,11 +97,84 @@ TEST_F(FrameCost, ALoadOfAFileInNormalFormWritesNothing)
     unsigned long opened = sim::PluginFileOpens() - opens, renamed = sim::PluginFileRenames() - renames,
                   accessed = sim::PluginFileAccesses() - files;
     /* The file is neither read again nor rewritten: only looked at, once
-     * for each of the 111 reads and writes of a load. */
+     * for the whole load (both sections, the five flags, 100 names). */
     EXPECT_EQ(opened, 0u);
     EXPECT_EQ(renamed, 0u);
-    EXPECT_EQ(accessed, 111u);
+    EXPECT_EQ(accessed, 1u);
     EXPECT_EQ(Ini(), before);
+}
+
+/* Each command's file work with 100 names: one look for its load, and one
+ * rewrite (a look before it, the temporary file, the rename, a look at the
+ * new file) for what it changes. */
+TEST_F(FrameCost, EachCommandLooksOnceAndRewritesOnlyWhatChanges)
+{
+    struct Case {
+        const char* command;
+        unsigned long accesses, opens, renames;
+        bool changesFile;
+    };
+    const Case cases[] = {
+        {"/autotrade reload", 1, 0, 0, false},
+        {"/autotrade load", 1, 0, 0, false},
+        {"/autotrade report", 5, 1, 1, true},
+        {"/autotrade off", 5, 1, 1, true},
+        {"/autotrade on", 5, 1, 1, true},
+        {"/autotrade on", 2, 0, 0, false}, /* already on: the write changes nothing */
+        {"/autotrade delay 20", 5, 1, 1, true},
+        {"/autotrade delay 900", 1, 0, 0, false},
+        {"/autotrade remove name50", 5, 1, 1, true},
+        {"/autotrade Newcomer", 5, 1, 1, true},
+        {"/autotrade Newcomer", 0, 0, 0, false}, /* already on the list */
+        {"/autotrade list", 0, 0, 0, false},
+        {"/autotrade help", 0, 0, 0, false},
+    };
+    Configure("", Hundred());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::string before = Ini();
+        unsigned long files = sim::PluginFileAccesses(), opens = sim::PluginFileOpens(),
+                      renames = sim::PluginFileRenames();
+        Type(c.command);
+        EXPECT_EQ(sim::PluginFileAccesses() - files, c.accesses);
+        EXPECT_EQ(sim::PluginFileOpens() - opens, c.opens);
+        EXPECT_EQ(sim::PluginFileRenames() - renames, c.renames);
+        EXPECT_EQ(Ini() != before, c.changesFile);
+    }
+}
+
+/* The first load reads the file once and writes back only the flags that
+ * are not in normal form, each in its own rewrite. */
+TEST_F(FrameCost, TheFirstLoadReadsOnceAndWritesOnlyFlagsNotInNormalForm)
+{
+    struct Case {
+        const char* settings;
+        unsigned long accesses, opens, renames;
+    };
+    const Case cases[] = {
+        {"AutoAcceptEveryone=TRUE\nReportTradeReject=TRUE\nEchoTradeInfo=FALSE\nAllowGoldandLowerDump=TRUE\n"
+         "AutoReject=FALSE\nAutoDelay=12\n",
+         2, 1, 0},
+        {"AutoAcceptEveryone=true\nReportTradeReject=TRUE\nEchoTradeInfo=FALSE\nAllowGoldandLowerDump=TRUE\n"
+         "AutoReject=FALSE\n",
+         6, 2, 1},
+        {"ReportTradeReject=TRUE\nEchoTradeInfo=FALSE\nAllowGoldandLowerDump=TRUE\nAutoReject=\"TRUE\"\n", 10, 3, 2},
+        {nullptr, 21, 5, 5}, /* no file: the five flags created one by one */
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings ? c.settings : "no file");
+        Unload();
+        if (c.settings)
+            SetIni(std::string("[Settings]\n") + c.settings + "[Names]\n" + Hundred());
+        else
+            std::remove(iniPath().c_str());
+        unsigned long files = sim::PluginFileAccesses(), opens = sim::PluginFileOpens(),
+                      renames = sim::PluginFileRenames();
+        Start();
+        EXPECT_EQ(sim::PluginFileAccesses() - files, c.accesses);
+        EXPECT_EQ(sim::PluginFileOpens() - opens, c.opens);
+        EXPECT_EQ(sim::PluginFileRenames() - renames, c.renames);
+    }
 }
 
 } /* namespace */

@@ -3,6 +3,9 @@
  * directly), and what it keeps between calls. */
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "config/ini_profile.h"
 #include "plugin_fixture.h"
 
@@ -106,6 +109,62 @@ TEST_F(IniProfile, KeepsTheParsedFileOnlyWhileTheDiskIsUnchanged)
     Hand("[S]\nk=edited by hand\n");
     EXPECT_EQ(Get("S", "k", "D"), "edited by hand");
     EXPECT_EQ(IniStats.parses, before.parses + 1);
+}
+
+/* A section read gives what the platform's does, as the Windows leg shows
+ * against it: "key=value" entries, "key" for a line without '=', comments
+ * left out, the section name compared whole. */
+TEST_F(IniProfile, ListsASectionAsThePlatformDoes)
+{
+    Hand("[S]\n;c=1\n#h=2\nnoeq\n  k = v  \nq=\"quoted\"\n[ S ]\nother=1\n[s]\nlater=1\n[T]\n");
+    auto list = [&](const char* section, size_t size) {
+        std::vector<char> buffer(size, 'x');
+        size_t n = IniGetSection(section, buffer.data(), size, path.c_str());
+        return std::make_pair(std::string(buffer.data(), std::min(n + 2, size)), n);
+    };
+    struct Case {
+        const char* section;
+        size_t size;
+        std::string text; /* with both final NULs */
+        size_t length;
+    } cases[] = {
+        {"S", 64, std::string("#h=2\0noeq\0k=v\0q=\"quoted\"\0\0", 27), 25},
+        {"s", 64, std::string("#h=2\0noeq\0k=v\0q=\"quoted\"\0\0", 27), 25},
+        {" S ", 64, std::string("\0\0", 2), 0}, /* names compared whole: no section is " S " */
+        {"Absent", 64, std::string("\0\0", 2), 0},
+        {"S", 12, std::string("#h=2\0noeq\0\0\0", 12), 10},                    /* cut: size-2 */
+        {"S", 24, std::string("#h=2\0noeq\0k=v\0q=\"quote\0\0", 24), 22},    /* cut inside a value */
+        {"S", 26, std::string("#h=2\0noeq\0k=v\0q=\"quoted\"\0\0", 26), 24}, /* fits exactly, reads as cut */
+        {"S", 27, std::string("#h=2\0noeq\0k=v\0q=\"quoted\"\0\0", 27), 25}, /* one spare byte, still */
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " into " + std::to_string(c.size));
+        auto got = list(c.section, c.size);
+        EXPECT_EQ(got.second, c.length);
+        EXPECT_EQ(got.first, c.text);
+    }
+    EXPECT_EQ(list("T", 64).first, std::string("\0\0", 2)) << "a section without keys";
+}
+
+/* The kept read sees the copy the last look confirmed, with no look of
+ * its own; it looks when nothing of the file is kept. */
+TEST_F(IniProfile, AKeptSectionReadDoesNotLookAgain)
+{
+    Hand("[S]\nk=v\n[T]\nt=1\n");
+    char buffer[64];
+    IniCounters before = IniStats;
+    IniGetSection("S", buffer, sizeof buffer, path.c_str());
+    EXPECT_EQ(IniGetKeptSection("T", buffer, sizeof buffer, path.c_str()), 4u);
+    EXPECT_STREQ(buffer, "t=1");
+    EXPECT_EQ(IniStats.looks, before.looks + 1);
+    Set("T", "t", "2");
+    EXPECT_EQ(IniGetKeptSection("T", buffer, sizeof buffer, path.c_str()), 4u);
+    EXPECT_STREQ(buffer, "t=2") << "the copy its own write left";
+    IniForget();
+    before = IniStats;
+    IniGetKeptSection("T", buffer, sizeof buffer, path.c_str());
+    EXPECT_STREQ(buffer, "t=2");
+    EXPECT_EQ(IniStats.looks, before.looks + 1);
 }
 
 TEST_F(IniProfile, MissingFileAndFolder)

@@ -1,27 +1,42 @@
 /*
- * Kestrin's own INI layer against the platform's private-profile functions:
- * the same sequences of reads and writes on two files, hand-written and
- * random, and every read and the final file compared. Windows only (Wine).
+ * Two proofs over the same kinds of files, hand-written and random.
+ *
+ * Windows (Wine): Kestrin's own INI layer against the platform's
+ * private-profile functions: the same sequences of reads and writes on two
+ * files, and every read and the final file compared.
+ *
+ * Both platforms: the settings load as the plug-in makes it (one read per
+ * section, keys found in the section's text, flags written only when the
+ * file does not hold them so) against the load key by key, one read or
+ * write per key, on two copies of one file: the options, the list and the
+ * file after the load must be the same, load after load, with changes
+ * between them as the /autotrade command makes them. On Windows both go
+ * through the platform's functions; elsewhere through Kestrin's INI layer.
  */
-#include <windows.h>
+#if defined(_WIN32)
+#  include <windows.h>
+#else
+#  include <sys/stat.h>
+#  include <unistd.h>
+#endif
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "config/always_trade_list.h"
 #include "config/ini_profile.h"
+#include "config/settings_file.h"
+#include "config/trade_options.h"
+#include "plugin/plugin_identity.h"
+#include "text/text.h"
 
 namespace {
 
-enum class Op { Read, Write, ClearSection, WriteSection, Replace, Remove };
-
-struct Step {
-    Op op;
-    std::string section, key, value; /* value: the default for Read, the text for Replace */
-};
 
 std::string Slurp(const std::string& path)
 {
@@ -52,11 +67,21 @@ std::string Show(const std::string& s)
             out += "\\r";
         else if (c == '\n')
             out += "\\n\n    ";
+        else if (c == '\0')
+            out += "|";
         else
             out += c;
     }
     return out;
 }
+
+#if defined(_WIN32)
+enum class Op { Read, Write, ClearSection, WriteSection, Replace, Remove, ReadSection, ReadFull };
+
+struct Step {
+    Op op;
+    std::string section, key, value; /* value: the default for Read, the text for Replace */
+};
 
 void Touch(const std::string& path)
 {
@@ -73,9 +98,20 @@ void Touch(const std::string& path)
     CloseHandle(h);
 }
 
+/* The entries of a section list that have a name, each ended by NUL. */
+std::string Named(const char* list, size_t length)
+{
+    std::string named;
+    for (const char* entry = list; entry < list + length && *entry; entry += strlen(entry) + 1)
+        if (entry[0] != '=')
+            named += std::string(entry) + '\0';
+    return named;
+}
+
 std::string Describe(const Step& s)
 {
-    static const char* const names[] = {"read", "write", "clear", "section", "replace", "remove"};
+    static const char* const names[] = {"read", "write", "clear", "section", "replace", "remove",
+                                        "read section", "read 2048"};
     std::string d = names[(int)s.op];
     if (s.op == Op::Replace)
         return d + " " + Show(s.value);
@@ -83,8 +119,8 @@ std::string Describe(const Step& s)
         d += " [" + s.section + "]";
     if (!s.key.empty())
         d += " '" + s.key + "'";
-    if (s.op != Op::ClearSection && s.op != Op::Remove)
-        d += " '" + s.value + "'";
+    if (s.op != Op::ClearSection && s.op != Op::Remove && s.op != Op::ReadSection)
+        d += " '" + (s.value.size() > 60 ? s.value.substr(0, 60) + "..." : s.value) + "'";
     return d;
 }
 
@@ -123,6 +159,38 @@ std::string Run(const std::vector<Step>& steps, const std::string& platformFile,
             IniGetString(s.section.c_str(), s.key.c_str(), s.value.c_str(), b, sizeof b, ownFile.c_str());
             if (strcmp(a, b) != 0)
                 return at + "read [" + s.section + "] " + s.key + ": platform '" + a + "', ours '" + b + "'";
+            break;
+        }
+        case Op::ReadFull: {
+            static char a[2048], b[2048];
+            memset(a, 'x', sizeof a);
+            memset(b, 'y', sizeof b);
+            GetPrivateProfileStringA(s.section.c_str(), s.key.c_str(), s.value.c_str(), a, sizeof a, platformFile.c_str());
+            IniGetString(s.section.c_str(), s.key.c_str(), s.value.c_str(), b, sizeof b, ownFile.c_str());
+            if (strcmp(a, b) != 0)
+                return at + "read [" + s.section + "] " + s.key + ": platform " + std::to_string(strlen(a)) +
+                       " bytes '" + std::string(a).substr(0, 40) + "', ours " + std::to_string(strlen(b)) + " bytes '" +
+                       std::string(b).substr(0, 40) + "'";
+            break;
+        }
+        case Op::ReadSection: {
+            /* Whole, and into a buffer too small, where only the fact of
+             * the cut is compared. Entries without a name, which no read of
+             * a key can ask for, are left out: the platform drops some of
+             * them as it parses. */
+            static char a[8192], b[8192];
+            for (size_t size : {sizeof a, (size_t)24}) {
+                memset(a, 'x', sizeof a);
+                memset(b, 'y', sizeof b);
+                DWORD got = GetPrivateProfileSectionA(s.section.c_str(), a, (DWORD)size, platformFile.c_str());
+                size_t ours = IniGetSection(s.section.c_str(), b, size, ownFile.c_str());
+                bool cutA = got + 2 >= size, cutB = ours + 2 >= size;
+                std::string listA = Named(a, got), listB = Named(b, ours);
+                if (cutA != cutB || (!cutA && listA != listB))
+                    return at + "section [" + s.section + "] into " + std::to_string(size) + ": platform " +
+                           Show(listA) + " (" + std::to_string(got) + "), ours " + Show(listB) + " (" +
+                           std::to_string(ours) + ")";
+            }
             break;
         }
         case Op::Write:
@@ -164,6 +232,23 @@ Step R(const std::string& sec, const std::string& key, const std::string& def = 
 Step W(const std::string& sec, const std::string& key, const std::string& v) { return {Op::Write, sec, key, v}; }
 Step Text(const std::string& t) { return {Op::Replace, "", "", t}; }
 
+Step R2048(const std::string& key) { return {Op::ReadFull, "S", key, "D"}; }
+
+std::string Quoted(size_t n, char quote)
+{
+    return quote + std::string(n, 'q') + quote;
+}
+
+/* Values about the size of the 2048-byte read buffer, with and without
+ * quotes. */
+std::string LongValues()
+{
+    return "[S]\r\nq2046=" + Quoted(2046, '"') + "\r\nq2047=" + Quoted(2047, '"') + "\r\nq2048=" + Quoted(2048, '"') +
+           "\r\nu2047=" + std::string(2047, 'u') + "\r\nu2048=" + std::string(2048, 'u') + "\r\nu3000=" +
+           std::string(3000, 'u') + "\r\ns2047=" + Quoted(2047, '\'') + "\r\nhalf2047=\"" + std::string(2047, 'h') +
+           "\r\n";
+}
+
 std::vector<std::vector<Step>> HandWritten()
 {
     const std::string messy =
@@ -185,6 +270,15 @@ std::vector<std::vector<Step>> HandWritten()
         {W("S", "eq=key", "v"), R("S", "eq=key"), R("S", "eq"), W("S", "semi", ";v"), R("S", "semi"),
          W("S", "quotes", "\"a\" b \"c\""), R("S", "quotes"), W("S", "k", ""), R("S", "k"), W("S", "k", "x\ty")},
         {R("S", "missing", "default  "), R("S", "missing", ""), R("S", "missing", "  d")},
+        {Text(messy), {Op::ReadSection, "Settings", "", ""}, {Op::ReadSection, "settings", "", ""},
+         {Op::ReadSection, " Settings ", "", ""}, {Op::ReadSection, "Names", "", ""}, {Op::ReadSection, "odd", "", ""},
+         {Op::ReadSection, "", "", ""}, {Op::ReadSection, "Absent", "", ""}, {Op::Remove, "", "", ""},
+         {Op::ReadSection, "Settings", "", ""}},
+        {Text("[S]\r\n;c=1\r\n#h=2\r\nnoeq\r\nnoeq=5\r\n=\r\n=v\r\n  k = v  \r\n[T]\r\n[S]\r\nlate=1\r\n"),
+         {Op::ReadSection, "S", "", ""}, {Op::ReadSection, "T", "", ""}, R("S", "noeq"), R("S", "late")},
+        {Text(LongValues()), R2048("q2046"), R2048("q2047"), R2048("q2048"), R2048("u2047"), R2048("u2048"),
+         R2048("u3000"), R2048("s2047"), R2048("half2047"), {Op::ReadFull, "S", "missing", Quoted(2047, '"')},
+         {Op::ReadFull, "S", "missing", Quoted(2046, '"')}, {Op::ReadSection, "S", "", ""}},
     };
 }
 
@@ -206,7 +300,12 @@ std::vector<Step> Random(std::mt19937& rng)
         switch (rng() % 10) {
         case 0: case 1: case 2: case 3: steps.push_back(W(sec, key, val)); break;
         case 4: case 5: case 6: steps.push_back(R(sec, key, val)); break;
-        case 7: steps.push_back({Op::ClearSection, sec, "", ""}); break;
+        case 7:
+            if (rng() % 2)
+                steps.push_back({Op::ClearSection, sec, "", ""});
+            else
+                steps.push_back({Op::ReadSection, sec, "", ""});
+            break;
         case 8: steps.push_back({Op::WriteSection, sec, "", std::string(keys[rng() % 8]) + "=" + val + "|" + key + "=2"}); break;
         default: steps.push_back(rng() % 4 ? Text(texts[rng() % 3]) : Step{Op::Remove, "", "", ""}); break;
         }
@@ -214,16 +313,397 @@ std::vector<Step> Random(std::mt19937& rng)
     return steps;
 }
 
+#endif /* _WIN32 */
+
+/* ---- The settings load: by section against key by key ---- */
+
+#if defined(_WIN32)
+void KeyRead(const char* section, const char* key, const char* def, char* buffer, size_t size, const char* path)
+{
+    GetPrivateProfileStringA(section, key, def, buffer, (DWORD)size, path);
+}
+void KeyWrite(const char* section, const char* key, const char* value, const char* path)
+{
+    WritePrivateProfileStringA(section, key, value, path);
+}
+void SectionWrite(const char* section, const char* keyList, const char* path)
+{
+    WritePrivateProfileSectionA(section, keyList, path);
+}
+void RemoveFile(const std::string& path)
+{
+    DeleteFileA(path.c_str());
+}
+/* Wine notices a hand edit by the file's time; each load sees a new one. */
+void SeenAsChanged(const std::string& path)
+{
+    Touch(path);
+}
+#else
+void KeyRead(const char* section, const char* key, const char* def, char* buffer, size_t size, const char* path)
+{
+    IniGetString(section, key, def, buffer, size, path);
+}
+void KeyWrite(const char* section, const char* key, const char* value, const char* path)
+{
+    IniWriteString(section, key, value, path);
+}
+void SectionWrite(const char* section, const char* keyList, const char* path)
+{
+    IniWriteSection(section, keyList, path);
+}
+void RemoveFile(const std::string& path)
+{
+    unlink(path.c_str());
+}
+/* A hand edit of the same size within one tick of the clock is not told
+ * apart by the file's identity; the copy kept is dropped instead. */
+void SeenAsChanged(const std::string&)
+{
+    IniForget();
+}
+#endif
+
+const char* const FlagKeys[] = {"AutoAcceptEveryone", "ReportTradeReject", "EchoTradeInfo", "AllowGoldandLowerDump",
+                                "AutoReject"};
+
+struct Loaded {
+    bool flags[5];
+    int32_t delay;
+    std::vector<std::string> names;
+};
+
+/* The load as it is made one key at a time: each flag read and written
+ * back, the delay read, Name0 to Name99 read. */
+Loaded LoadKeyByKey(const std::string& path)
+{
+    Loaded l;
+    static char value[TextBufferSize];
+    for (int f = 0; f < 5; f++) {
+        KeyRead("Settings", FlagKeys[f], "TRUE", value, sizeof value, path.c_str());
+        char head[5];
+        CopyText(head, sizeof head, value);
+        l.flags[f] = EqualIgnoringCase(head, "TRUE");
+        KeyWrite("Settings", FlagKeys[f], l.flags[f] ? "TRUE" : "FALSE", path.c_str());
+    }
+    KeyRead("Settings", "AutoDelay", "0", value, sizeof value, path.c_str());
+    int32_t delay = ReadNumber(value);
+    l.delay = (delay < 0 || delay > 150) ? 0 : delay;
+    for (int i = 0; i < 100; i++) {
+        char key[16];
+        snprintf(key, sizeof key, "Name%d", i);
+        KeyRead("Names", key, "", value, sizeof value, path.c_str());
+        if (value[0] == '\0')
+            continue;
+        LowerAscii(value);
+        l.names.push_back(value);
+    }
+    return l;
+}
+
+/* The plug-in's own load of the file at path. */
+Loaded LoadBySection(const std::string& path)
+{
+    snprintf(SettingsFilePath, sizeof SettingsFilePath, "%s", path.c_str());
+    LoadSettings();
+    Loaded l;
+    l.flags[0] = TradeOptions.AutoAcceptEveryone;
+    l.flags[1] = TradeOptions.ReportTradeReject;
+    l.flags[2] = TradeOptions.EchoTradeInfo;
+    l.flags[3] = TradeOptions.AllowGoldandLowerDump;
+    l.flags[4] = TradeOptions.AutoReject;
+    l.delay = TradeOptions.AutoDelay;
+    for (int i = 0; i < TradeNameCount(); i++)
+        l.names.push_back(TradeNameAt(i));
+    return l;
+}
+
+std::string Cut(const std::string& text)
+{
+    return text.size() > 48 ? text.substr(0, 48) + "...(" + std::to_string(text.size()) + ")" : text;
+}
+
+/* The first difference between the two loads, or empty. */
+std::string Differ(const Loaded& a, const Loaded& b)
+{
+    for (int f = 0; f < 5; f++)
+        if (a.flags[f] != b.flags[f])
+            return std::string(FlagKeys[f]) + ": key by key " + (a.flags[f] ? "on" : "off") + ", by section " +
+                   (b.flags[f] ? "on" : "off");
+    if (a.delay != b.delay)
+        return "AutoDelay: key by key " + std::to_string(a.delay) + ", by section " + std::to_string(b.delay);
+    if (a.names.size() != b.names.size())
+        return "list: key by key " + std::to_string(a.names.size()) + " names, by section " +
+               std::to_string(b.names.size());
+    for (size_t i = 0; i < a.names.size(); i++)
+        if (a.names[i] != b.names[i])
+            return "name " + std::to_string(i) + ": key by key '" + Cut(a.names[i]) + "', by section '" +
+                   Cut(b.names[i]) + "'";
+    return "";
+}
+
+/* A change between two loads, made to both files alike. */
+enum class Change { Flag, Delay, Names, Edit, Remove };
+
+struct LoadStep {
+    Change change;
+    std::string text; /* the flag, the delay, the new file */
+    int name;         /* Names: -1 adds text, else removes that entry */
+};
+
+std::string Eol(std::mt19937& rng)
+{
+    return rng() % 5 ? "\r\n" : "\n";
+}
+
+std::string RandomName(std::mt19937& rng)
+{
+    static const char* const names[] = {"Bob", "alice", "CARL", "Bob Smith", " lead", "trail ", "\"quoted\"",
+                                        "'single'", "\"half", "a=b", ";semi", "tab\there", "x", "\xe9l\xe8ve",
+                                        "%s%n", "\"\"", "Name7"};
+    switch (rng() % 40) {
+    case 0: return std::string(2046 + rng() % 4, 'n');
+    case 1: return "\"" + std::string(2046 + rng() % 3, 'm') + "\"";
+    case 2: return "";
+    default: return names[rng() % (sizeof names / sizeof names[0])];
+    }
+}
+
+std::string RandomFile(std::mt19937& rng)
+{
+    static const char* const flagValues[] = {"TRUE", "FALSE", "true", "True", "TRUEx", "\"TRUE\"", "'FALSE'",
+                                             " TRUE ", "", "ON", "1", "TRU", "\"TRUE", "false", "\"\"", "TRUE;c"};
+    static const char* const delayValues[] = {"0", "150", "151", "-1", "12abc", "abc", " 7 ", "\"20\"",
+                                              "2147483648", "", "099"};
+    static const char* const settingsHeaders[] = {"[Settings]", "[settings]", "[ Settings ]", "[SETTINGS]"};
+    static const char* const namesHeaders[] = {"[Names]", "[names]", "  [ Names ]  ", "[NAMES]"};
+    static const char* const junk[] = {"; comment", "garbage", "=", "[odd", "=value", "  "};
+    std::string eol = Eol(rng);
+    std::string settings = std::string(settingsHeaders[rng() % 4]) + eol;
+    for (int k = 0; k < 6; k++) {
+        std::string key = k < 5 ? FlagKeys[k] : "AutoDelay";
+        std::string value = k < 5 ? flagValues[rng() % 16] : delayValues[rng() % 11];
+        switch (rng() % 8) {
+        case 0: break; /* missing */
+        case 1: settings += key + eol; break; /* a line without '=' */
+        case 2: settings += key + eol + key + "=" + value + eol; break;
+        case 3: settings += key + "=" + value + eol + key + "=FALSE" + eol; break;
+        case 4:
+            for (char& c : key)
+                c = (char)(rng() % 2 ? toupper(c) : tolower(c));
+            settings += key + "=" + value + eol;
+            break;
+        case 5: settings += "  " + key + " = " + value + " " + eol; break;
+        default: settings += key + "=" + value + eol; break;
+        }
+        if (rng() % 6 == 0)
+            settings += std::string(junk[rng() % 6]) + eol;
+    }
+    std::string names;
+    if (rng() % 8) {
+        names = std::string(namesHeaders[rng() % 4]) + eol;
+        int n = (int)(rng() % 110);
+        for (int i = 0; i < n; i++) {
+            int index = rng() % 4 ? i : (int)(rng() % 106);
+            std::string key;
+            switch (rng() % 14) {
+            case 0: key = "name" + std::to_string(index); break;
+            case 1: key = " NAME" + std::to_string(index) + " "; break;
+            case 2: key = "Name0" + std::to_string(index); break;
+            case 3: key = ";Name" + std::to_string(index); break;
+            case 4: key = "Friend"; break;
+            default: key = "Name" + std::to_string(index); break;
+            }
+            if (rng() % 25 == 0)
+                names += key + eol;
+            else
+                names += key + "=" + RandomName(rng) + eol;
+        }
+    }
+    std::string text;
+    if (rng() % 6 == 0)
+        text += "before=any section" + eol;
+    if (rng() % 3 == 0)
+        text += names + settings;
+    else
+        text += settings + names;
+    if (rng() % 5 == 0)
+        text += std::string(settingsHeaders[rng() % 4]) + eol + FlagKeys[rng() % 5] + "=FALSE" + eol;
+    if (rng() % 10 == 0)
+        text = "";
+    return text;
+}
+
+std::vector<LoadStep> RandomChanges(std::mt19937& rng)
+{
+    std::vector<LoadStep> steps;
+    int n = 1 + (int)(rng() % 6);
+    for (int i = 0; i < n; i++) {
+        switch (rng() % 8) {
+        case 0: case 1: steps.push_back({Change::Flag, FlagKeys[rng() % 5], 0}); break;
+        case 2: steps.push_back({Change::Delay, std::to_string((int)(rng() % 160)), 0}); break;
+        case 3: case 4: steps.push_back({Change::Names, RandomName(rng) + "Q", -1}); break;
+        case 5: steps.push_back({Change::Names, "", (int)(rng() % 8)}); break;
+        case 6: steps.push_back({Change::Edit, RandomFile(rng), 0}); break;
+        default: steps.push_back({Change::Remove, "", 0}); break;
+        }
+    }
+    return steps;
+}
+
+/* The Names section as saving a list writes it, in one call. */
+void SaveNames(const std::vector<std::string>& names, const std::string& path)
+{
+    std::string list;
+    for (size_t i = 0; i < names.size(); i++) {
+        list += "Name" + std::to_string(i) + "=" + names[i];
+        list += '\0';
+    }
+    list += '\0';
+    list += '\0';
+    SectionWrite("Names", list.data(), path.c_str());
+}
+
+void Apply(const LoadStep& step, const Loaded& loaded, const std::string& path)
+{
+    switch (step.change) {
+    case Change::Flag: {
+        int f = 0;
+        while (step.text != FlagKeys[f])
+            f++;
+        KeyWrite("Settings", FlagKeys[f], loaded.flags[f] ? "FALSE" : "TRUE", path.c_str());
+        break;
+    }
+    case Change::Delay: KeyWrite("Settings", "AutoDelay", step.text.c_str(), path.c_str()); break;
+    case Change::Names: {
+        std::vector<std::string> names = loaded.names;
+        if (step.name < 0 && names.size() < 100)
+            names.push_back(step.text);
+        else if (step.name >= 0 && (size_t)step.name < names.size())
+            names.erase(names.begin() + step.name);
+        SaveNames(names, path);
+        break;
+    }
+    case Change::Edit: Put(path, step.text); break;
+    case Change::Remove: RemoveFile(path); break;
+    }
+}
+
+/* Loads both copies of text (absent: no file) each way, then after each
+ * change; returns the first difference, or empty. */
+std::string RunLoads(const std::string* text, const std::vector<LoadStep>& changes, const std::string& keyFile,
+                     const std::string& sectionFile)
+{
+    RemoveFile(keyFile);
+    RemoveFile(sectionFile);
+    if (text) {
+        Put(keyFile, *text);
+        Put(sectionFile, *text);
+    }
+    for (size_t i = 0; i <= changes.size(); i++) {
+        std::string at = i == 0 ? "first load: " : "load after change " + std::to_string(i) + ": ";
+        if (i > 0) {
+            Loaded before = LoadBySection(sectionFile);
+            Apply(changes[i - 1], before, keyFile);
+            Apply(changes[i - 1], before, sectionFile);
+        }
+        SeenAsChanged(keyFile);
+        SeenAsChanged(sectionFile);
+        Loaded a = LoadKeyByKey(keyFile);
+        Loaded b = LoadBySection(sectionFile);
+        std::string difference = Differ(a, b);
+        if (!difference.empty())
+            return at + difference;
+        std::string fa = Slurp(keyFile), fb = Slurp(sectionFile);
+        if (fa != fb)
+            return at + "files differ\n  key by key: " + Show(Cut(fa)) + "\n  by section: " + Show(Cut(fb));
+    }
+    return "";
+}
+
+std::string HundredNames(int length)
+{
+    std::string text = "[Settings]\r\nAutoAcceptEveryone=TRUE\r\nReportTradeReject=FALSE\r\nEchoTradeInfo=TRUE\r\n"
+                       "AllowGoldandLowerDump=TRUE\r\nAutoReject=FALSE\r\nAutoDelay=40\r\n[Names]\r\n";
+    for (int i = 0; i < 100; i++)
+        text += "Name" + std::to_string(i) + "=" + std::string((size_t)length, (char)('a' + i % 26)) + "\r\n";
+    return text;
+}
+
+struct LoadCase {
+    const char* what;
+    const std::string* text;
+    std::vector<LoadStep> changes;
+};
+
+/* Runs the hand-written cases and rounds random ones; returns failures. */
+int CompareLoads(int rounds, const std::string& keyFile, const std::string& sectionFile)
+{
+    const std::string empty = "";
+    const std::string normal = HundredNames(8);
+    const std::string longNames = HundredNames(1000); /* beyond one section buffer */
+    std::string bigSettings = "[Settings]\r\nAutoAcceptEveryone=FALSE\r\n";
+    for (int i = 0; i < 2000; i++)
+        bigSettings += "Junk" + std::to_string(i) + "=" + std::string(40, 'j') + "\r\n";
+    bigSettings += "AutoReject=true\r\nAutoDelay=15\r\n[Names]\r\nName0=Bob\r\n";
+    const std::string examples =
+        "[Settings]\r\nAutoAcceptEveryone=true\r\nReportTradeReject=on\r\nEchoTradeInfo=\r\nAutoDelay=151\r\n"
+        "[Names]\r\nName0=Bob\r\nName3=ALICE\r\nName100=Carl\r\nFriend=Dan\r\nName1=bob\r\n";
+    const std::string noEquals =
+        "[Settings]\r\nAutoAcceptEveryone\r\nAutoAcceptEveryone=FALSE\r\nautoreject = \"TRUE\"\r\n[Names]\r\n"
+        "Name0\r\nName0=Bob\r\n;Name1=hidden\r\nName2=\"quoted\"\r\n";
+    const std::string twice = "[Names]\r\nName0=first\r\n[Settings]\r\nEchoTradeInfo=FALSE\r\n[settings]\r\n"
+                              "AutoReject=FALSE\r\n[NAMES]\r\nName1=second\r\n";
+    std::vector<LoadCase> cases = {
+        {"no file", nullptr, {{Change::Flag, "EchoTradeInfo", 0}, {Change::Names, "Bob", -1}}},
+        {"empty file", &empty, {{Change::Delay, "20", 0}}},
+        {"100 names in normal form", &normal,
+         {{Change::Flag, "AutoReject", 0}, {Change::Names, "Newcomer", -1}, {Change::Names, "", 50},
+          {Change::Names, "Newcomer", -1}, {Change::Delay, "0", 0}}},
+        {"100 names of 1000 characters", &longNames, {{Change::Names, "", 3}, {Change::Flag, "AutoReject", 0}}},
+        {"a Settings section beyond one buffer", &bigSettings, {{Change::Flag, "AutoReject", 0}}},
+        {"the documented examples", &examples, {{Change::Names, "", 0}}},
+        {"lines without '=' and comments", &noEquals, {{Change::Flag, "AutoAcceptEveryone", 0}}},
+        {"sections twice", &twice, {{Change::Names, "x", -1}, {Change::Flag, "AutoReject", 0}}},
+    };
+    int failed = 0;
+    for (const LoadCase& c : cases) {
+        std::string difference = RunLoads(c.text, c.changes, keyFile, sectionFile);
+        if (!difference.empty()) {
+            failed++;
+            printf("FAIL load, %s: %s\n", c.what, difference.c_str());
+        }
+    }
+    std::mt19937 rng(20261223);
+    for (int i = 0; i < rounds; i++) {
+        std::string text = RandomFile(rng);
+        std::vector<LoadStep> changes = RandomChanges(rng);
+        std::string difference = RunLoads(&text, changes, keyFile, sectionFile);
+        if (!difference.empty()) {
+            failed++;
+            printf("FAIL load, random file %d: %s\n  file: %s\n", i + 1, difference.c_str(), Show(Cut(text)).c_str());
+        }
+    }
+    RemoveFile(keyFile);
+    RemoveFile(sectionFile);
+    printf("loads: %zu hand-written and %d random files, %d failed\n", cases.size(), rounds, failed);
+    return failed;
+}
 } /* namespace */
 
 int main(int argc, char** argv)
 {
     int rounds = argc > 1 ? atoi(argv[1]) : 200;
+    int loadRounds = argc > 2 ? atoi(argv[2]) : rounds;
+    int failed = 0;
+#if defined(_WIN32)
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
-    std::string platformFile = std::string(temp) + "kestrin-diff-platform.ini";
-    std::string ownFile = std::string(temp) + "kestrin-diff-ours.ini";
-    int passed = 0, failed = 0;
+    /* Other runs may share the Wine prefix and its temporary folder. */
+    std::string run = std::to_string(GetCurrentProcessId());
+    std::string platformFile = std::string(temp) + "kestrin-diff-platform-" + run + ".ini";
+    std::string ownFile = std::string(temp) + "kestrin-diff-ours-" + run + ".ini";
+    int passed = 0;
     auto check = [&](const std::vector<Step>& steps, const std::string& name) {
         std::string difference = Run(steps, platformFile, ownFile);
         if (difference.empty()) {
@@ -244,5 +724,19 @@ int main(int argc, char** argv)
     DeleteFileA(platformFile.c_str());
     DeleteFileA(ownFile.c_str());
     printf("%d passed, %d failed\n", passed, failed);
+    std::string keyFile = std::string(temp) + "kestrin-load-keys-" + run + ".ini";
+    std::string sectionFile = std::string(temp) + "kestrin-load-section-" + run + ".ini";
+    failed += CompareLoads(loadRounds, keyFile, sectionFile);
+#else
+    char dir[] = "/tmp/kestrin-load-XXXXXX";
+    if (!mkdtemp(dir)) {
+        perror("mkdtemp");
+        return 2;
+    }
+    std::string keyFile = std::string(dir) + "/keys.ini";
+    std::string sectionFile = std::string(dir) + "/section.ini";
+    failed += CompareLoads(loadRounds, keyFile, sectionFile);
+    rmdir(dir);
+#endif
     return failed == 0 ? 0 : 1;
 }

@@ -530,14 +530,96 @@ void IniGetString(const char* section, const char* key, const char* def,
         while (n > 0 && found[n - 1] == ' ')
             n--;
     }
-    if (n >= 2 && (found[0] == '"' || found[0] == '\'') && found[n - 1] == found[0]) {
+    bool quoted = n >= 2 && (found[0] == '"' || found[0] == '\'') && found[n - 1] == found[0];
+    if (quoted) {
         found++;
         n -= 2;
     }
+    /* The platform cuts before it drops the closing quote: a quoted text of
+     * exactly size-1 characters loses its last one with the quote. */
+    if (quoted && n == size - 1)
+        n--;
     if (n > size - 1)
         n = size - 1;
     memcpy(buffer, found, n);
     buffer[n] = '\0';
+}
+
+namespace {
+
+/* Lists the first section of the name from what Parsed holds. */
+size_t CopySection(const char* section, char* buffer, size_t size)
+{
+    if (!buffer || size == 0)
+        return 0;
+    buffer[0] = '\0';
+    if (size < 3) {
+        buffer[size - 1] = '\0';
+        return 0;
+    }
+    /* The name compared whole, not trimmed, as the platform's section
+     * read compares it. */
+    IniSection* s = NULL;
+    for (size_t i = 0; section && !s && i < Parsed.count; i++)
+        if (SameNameIgnoringCase(Parsed.sections[i].name, section, section + strlen(section)))
+            s = &Parsed.sections[i];
+    size_t used = 0;
+    for (size_t i = 0; s && i < s->count; i++) {
+        const IniKey* k = &s->keys[i];
+        if (k->name[0] == ';' || (k->name[0] == '\0' && !k->value))
+            continue;
+        size_t nameLength = strlen(k->name);
+        size_t valueLength = k->value ? strlen(k->value) : 0;
+        size_t entry = nameLength + (k->value ? 1 + valueLength : 0);
+        if (used + entry + 1 >= size - 2) {
+            /* Cut as the platform cuts: what fits, then two NULs. */
+            char* at = buffer + used;
+            size_t room = size - 2 - used;
+            memset(at, 0, size - used);
+            size_t n = nameLength < room ? nameLength : room;
+            memcpy(at, k->name, n);
+            if (k->value && n < room) {
+                at[n++] = '=';
+                size_t v = valueLength < room - n ? valueLength : room - n;
+                memcpy(at + n, k->value, v);
+            }
+            buffer[size - 2] = '\0';
+            buffer[size - 1] = '\0';
+            return size - 2;
+        }
+        memcpy(buffer + used, k->name, nameLength);
+        used += nameLength;
+        if (k->value) {
+            buffer[used++] = '=';
+            memcpy(buffer + used, k->value, valueLength);
+            used += valueLength;
+        }
+        buffer[used++] = '\0';
+    }
+    buffer[used] = '\0';
+    buffer[used + 1] = '\0';
+    return used;
+}
+
+} /* namespace */
+
+size_t IniGetSection(const char* section, char* buffer, size_t size, const char* path)
+{
+    if (!Refresh(path)) {
+        if (buffer && size > 0)
+            memset(buffer, 0, size < 2 ? size : 2);
+        return 0;
+    }
+    return CopySection(section, buffer, size);
+}
+
+size_t IniGetKeptSection(const char* section, char* buffer, size_t size, const char* path)
+{
+    char native[NativePathSize];
+    NativePath(path, native, sizeof native);
+    if (!Parsed.valid || strcmp(Parsed.path, native) != 0)
+        return IniGetSection(section, buffer, size, path);
+    return CopySection(section, buffer, size);
 }
 
 void IniWriteString(const char* section, const char* key, const char* value, const char* path)

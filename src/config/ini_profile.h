@@ -24,6 +24,21 @@
 void IniGetString(const char* section, const char* key, const char* def,
                   char* buffer, size_t size, const char* path);
 
+/* The keys of the first section named section, as the platform's section
+ * read gives them: "key=value" for each key, "key" for a line without '=',
+ * comment lines (a name beginning with ';') left out, each entry
+ * NUL-terminated and the list ended by an empty entry. Returns the length
+ * without the final NUL; a list that does not fit is cut, ended by two
+ * NULs, and size-2 is returned. A missing file or section gives an empty
+ * list. */
+size_t IniGetSection(const char* section, char* buffer, size_t size, const char* path);
+
+/* As IniGetSection, from the copy of the file that the last call on path
+ * looked at (or wrote), without looking at the file again; looks when no
+ * copy of path is kept. For a run of reads that sees one state of the file
+ * for one look. */
+size_t IniGetKeptSection(const char* section, char* buffer, size_t size, const char* path);
+
 /* Stores value under section and key, creating the file, the section and the
  * key as needed. Leading blanks of the value are not kept. */
 void IniWriteString(const char* section, const char* key, const char* value, const char* path);

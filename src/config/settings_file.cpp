@@ -26,6 +26,37 @@ void SettingsReadString(const char* section, const char* key, const char* def, c
 #endif
 }
 
+static size_t EmptyList(char* buffer, size_t size)
+{
+    if (size > 0)
+        buffer[0] = '\0';
+    if (size > 1)
+        buffer[1] = '\0';
+    return 0;
+}
+
+size_t SettingsReadSection(const char* section, char* buffer, size_t size)
+{
+    if (size < 2 || SettingsFilePath[0] == '\0')
+        return EmptyList(buffer, size);
+#if defined(_WIN32)
+    return GetPrivateProfileSectionA(section, buffer, (DWORD)size, SettingsFilePath);
+#else
+    return IniGetSection(section, buffer, size, SettingsFilePath);
+#endif
+}
+
+size_t SettingsReadKeptSection(const char* section, char* buffer, size_t size)
+{
+#if defined(_WIN32)
+    return SettingsReadSection(section, buffer, size);
+#else
+    if (size < 2 || SettingsFilePath[0] == '\0')
+        return EmptyList(buffer, size);
+    return IniGetKeptSection(section, buffer, size, SettingsFilePath);
+#endif
+}
+
 void SettingsWriteString(const char* section, const char* key, const char* value)
 {
     if (SettingsFilePath[0] == '\0')

@@ -12,6 +12,14 @@
 
 /* The value, or def when missing; cut to size-1 bytes and terminated. */
 void SettingsReadString(const char* section, const char* key, const char* def, char* buffer, size_t size);
+/* The keys of the section as one list: "key=value" entries (a line without
+ * '=' as "key"), each NUL-terminated, the list ended by an empty entry.
+ * Returns the list's length; size-2 or more means it may have been cut. */
+size_t SettingsReadSection(const char* section, char* buffer, size_t size);
+/* The same, for a later read of one load: natively from the copy of the
+ * file that the load's first read looked at (or that its own writes left),
+ * so a load looks at the file once; on Windows a read like the first. */
+size_t SettingsReadKeptSection(const char* section, char* buffer, size_t size);
 /* Stores one key; creates the file, section and key as needed. */
 void SettingsWriteString(const char* section, const char* key, const char* value);
 /* Removes every key of the section. */

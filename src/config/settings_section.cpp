@@ -1,0 +1,105 @@
+#include "config/settings_section.h"
+
+#include <string.h>
+
+#include "config/settings_file.h"
+
+static void Keep(const char* section, SettingsSectionRecord* record, size_t length)
+{
+    record->name = section;
+    /* A full buffer may have been cut; so may one that is nearly full. */
+    record->whole = length + 2 < sizeof record->text;
+}
+
+void ReadSettingsSection(const char* section, SettingsSectionRecord* record)
+{
+    Keep(section, record, SettingsReadSection(section, record->text, sizeof record->text));
+}
+
+void ReadKeptSettingsSection(const char* section, SettingsSectionRecord* record)
+{
+    Keep(section, record, SettingsReadKeptSection(section, record->text, sizeof record->text));
+}
+
+/* The blanks a name or value loses around it when the file is read. */
+static bool IsProfileSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0x1a;
+}
+
+static char FoldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
+}
+
+/* The first entry named key: its value after '=', or NULL (with *found
+ * still set) for a line without '='. */
+static const char* FindEntry(const SettingsSectionRecord* record, const char* key, bool* found)
+{
+    *found = false;
+    const char* start = key;
+    const char* end = key + strlen(key);
+    while (start < end && IsProfileSpace(*start))
+        start++;
+    while (end > start && IsProfileSpace(end[-1]))
+        end--;
+    size_t length = (size_t)(end - start);
+    for (const char* entry = record->text; *entry; entry += strlen(entry) + 1) {
+        const char* equals = strchr(entry, '=');
+        size_t nameLength = equals ? (size_t)(equals - entry) : strlen(entry);
+        if (nameLength != length)
+            continue;
+        size_t i = 0;
+        while (i < length && FoldAscii(entry[i]) == FoldAscii(start[i]))
+            i++;
+        if (i < length)
+            continue;
+        *found = true;
+        return equals ? equals + 1 : NULL;
+    }
+    return NULL;
+}
+
+void SectionValue(const SettingsSectionRecord* record, const char* key, const char* def,
+                  char* buffer, size_t size)
+{
+    if (size == 0)
+        return;
+    if (!record->whole) {
+        SettingsReadString(record->name, key, def, buffer, size);
+        return;
+    }
+    bool found;
+    const char* value = key ? FindEntry(record, key, &found) : NULL;
+    size_t n;
+    if (value) {
+        n = strlen(value);
+    } else {
+        value = def ? def : "";
+        n = strlen(value);
+        while (n > 0 && value[n - 1] == ' ')
+            n--;
+    }
+    bool quoted = n >= 2 && (value[0] == '"' || value[0] == '\'') && value[n - 1] == value[0];
+    if (quoted) {
+        value++;
+        n -= 2;
+    }
+    /* The platform cuts before it drops the closing quote: a quoted text of
+     * exactly size-1 characters loses its last one with the quote. */
+    if (quoted && n == size - 1)
+        n--;
+    if (n > size - 1)
+        n = size - 1;
+    memcpy(buffer, value, n);
+    buffer[n] = '\0';
+}
+
+bool SectionHolds(const SettingsSectionRecord* record, const char* key, const char* value)
+{
+    if (!record->whole)
+        return false;
+    bool found;
+    const char* stored = FindEntry(record, key, &found);
+    return stored && strcmp(stored, value) == 0;
+}

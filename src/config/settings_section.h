@@ -1,0 +1,40 @@
+/*
+ * A section of Kestrin.ini read whole in one call, and its keys found in it
+ * with the rules the platform's single-key read applies, so that a load
+ * costs one call per section instead of one per key. A section too long for
+ * the buffer is not trusted: its keys are then read one by one as before.
+ */
+#ifndef KESTRIN_CONFIG_SETTINGS_SECTION_H
+#define KESTRIN_CONFIG_SETTINGS_SECTION_H
+
+#include <stddef.h>
+
+/* Holds 100 names of 640 characters each; longer sections are read key by
+ * key. */
+enum { SectionBufferSize = 65536 };
+
+struct SettingsSectionRecord {
+    const char* name; /* the section, for reads key by key */
+    bool whole;       /* text holds every key of the section */
+    char text[SectionBufferSize];
+};
+
+/* Reads the section in one call (the first read of a load). */
+void ReadSettingsSection(const char* section, SettingsSectionRecord* record);
+/* Reads the section in one call, as a later read of the same load (see
+ * SettingsReadKeptSection). */
+void ReadKeptSettingsSection(const char* section, SettingsSectionRecord* record);
+
+/* What a single-key read of key with default def would give when the
+ * section was read: the first key of the name (names compared without
+ * ASCII case and without surrounding blanks), def when there is none or
+ * its line has no '=', one pair of matching quotes dropped, cut to size-1
+ * bytes and terminated. def loses its trailing blanks; NULL reads as "". */
+void SectionValue(const SettingsSectionRecord* record, const char* key, const char* def,
+                  char* buffer, size_t size);
+
+/* True when writing value under key would leave the file as it is: the
+ * first key of the name has a '=' and holds exactly value. */
+bool SectionHolds(const SettingsSectionRecord* record, const char* key, const char* value);
+
+#endif

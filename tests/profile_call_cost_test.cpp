@@ -1,0 +1,205 @@
+/* What a load and each command cost in calls of the platform's
+ * private-profile functions, counted (not timed) in the built Kestrin.dll
+ * under the simulated host: the DLL's imports of those functions are
+ * pointed at counting forwarders once it is loaded. Windows only. */
+#include <windows.h>
+
+#include <string.h>
+
+#include <cstdio>
+
+#include "trade_fixture.h"
+
+namespace {
+
+struct ProfileCalls {
+    unsigned long readKey, readSection, writeKey, writeSection;
+    unsigned long all() const { return readKey + readSection + writeKey + writeSection; }
+};
+ProfileCalls Counted;
+
+DWORD WINAPI CountReadKey(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer, DWORD size, LPCSTR path)
+{
+    Counted.readKey++;
+    return GetPrivateProfileStringA(section, key, def, buffer, size, path);
+}
+DWORD WINAPI CountReadSection(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR path)
+{
+    Counted.readSection++;
+    return GetPrivateProfileSectionA(section, buffer, size, path);
+}
+BOOL WINAPI CountWriteKey(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR path)
+{
+    Counted.writeKey++;
+    return WritePrivateProfileStringA(section, key, value, path);
+}
+BOOL WINAPI CountWriteSection(LPCSTR section, LPCSTR keys, LPCSTR path)
+{
+    Counted.writeSection++;
+    return WritePrivateProfileSectionA(section, keys, path);
+}
+
+/* Points the module's imports of the four functions at the forwarders;
+ * returns how many it found. */
+int CountProfileCalls(void* module)
+{
+    struct Forward {
+        const char* name;
+        void* to;
+    };
+    const Forward forwards[] = {{"GetPrivateProfileStringA", (void*)CountReadKey},
+                                {"GetPrivateProfileSectionA", (void*)CountReadSection},
+                                {"WritePrivateProfileStringA", (void*)CountWriteKey},
+                                {"WritePrivateProfileSectionA", (void*)CountWriteSection}};
+    BYTE* base = (BYTE*)module;
+    IMAGE_NT_HEADERS* nt = (IMAGE_NT_HEADERS*)(base + ((IMAGE_DOS_HEADER*)base)->e_lfanew);
+    IMAGE_DATA_DIRECTORY imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    int found = 0;
+    for (IMAGE_IMPORT_DESCRIPTOR* d = (IMAGE_IMPORT_DESCRIPTOR*)(base + imports.VirtualAddress); d->Name; d++) {
+        IMAGE_THUNK_DATA* names = (IMAGE_THUNK_DATA*)(base + d->OriginalFirstThunk);
+        IMAGE_THUNK_DATA* slots = (IMAGE_THUNK_DATA*)(base + d->FirstThunk);
+        for (; names->u1.AddressOfData; names++, slots++) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
+                continue;
+            const char* name = (const char*)((IMAGE_IMPORT_BY_NAME*)(base + names->u1.AddressOfData))->Name;
+            for (const Forward& f : forwards) {
+                if (strcmp(name, f.name) != 0)
+                    continue;
+                DWORD old;
+                VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old);
+                slots->u1.Function = (ULONG_PTR)f.to;
+                VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
+                found++;
+            }
+        }
+    }
+    return found;
+}
+
+class ProfileCallCost : public test::TradeTest {
+protected:
+    /* Loads the DLL, counts its calls, then InitializePlugin. */
+    void StartCounting()
+    {
+        Load();
+        ASSERT_EQ(CountProfileCalls(module.handle), 4) << "the four private-profile imports";
+        Counted = ProfileCalls();
+        module.InitializePlugin();
+    }
+    template <typename F>
+    ProfileCalls Measure(F run)
+    {
+        Counted = ProfileCalls();
+        run();
+        return Counted;
+    }
+    static std::string Names(int n, size_t length)
+    {
+        std::string names;
+        for (int i = 0; i < n; i++)
+            names += "Name" + std::to_string(i) + "=" + std::string(length, (char)('a' + i % 26)) + std::to_string(i) +
+                     "\n";
+        return names;
+    }
+    static constexpr const char* Normal =
+        "[Settings]\nAutoAcceptEveryone=TRUE\nReportTradeReject=TRUE\nEchoTradeInfo=FALSE\n"
+        "AllowGoldandLowerDump=TRUE\nAutoReject=FALSE\nAutoDelay=20\n";
+};
+
+struct Expected {
+    unsigned long readKey, readSection, writeKey, writeSection;
+};
+
+void ExpectCalls(const ProfileCalls& got, const Expected& want)
+{
+    EXPECT_EQ(got.readKey, want.readKey) << "GetPrivateProfileStringA";
+    EXPECT_EQ(got.readSection, want.readSection) << "GetPrivateProfileSectionA";
+    EXPECT_EQ(got.writeKey, want.writeKey) << "WritePrivateProfileStringA";
+    EXPECT_EQ(got.writeSection, want.writeSection) << "WritePrivateProfileSectionA";
+}
+
+/* InitializePlugin reads each section once and writes only the flags that
+ * are not in normal form. */
+TEST_F(ProfileCallCost, TheFirstLoadReadsEachSectionOnce)
+{
+    struct Case {
+        const char* what;
+        const char* settings; /* nullptr: no file */
+        Expected calls;
+    };
+    const Case cases[] = {
+        {"normal form", Normal, {0, 2, 0, 0}},
+        {"one flag in lower case", "[Settings]\nAutoAcceptEveryone=true\nReportTradeReject=TRUE\nEchoTradeInfo=FALSE\n"
+                                   "AllowGoldandLowerDump=TRUE\nAutoReject=FALSE\n", {0, 2, 1, 0}},
+        {"two flags missing, one quoted", "[Settings]\nReportTradeReject=TRUE\nEchoTradeInfo=FALSE\nAutoReject=\"TRUE\"\n",
+         {0, 2, 3, 0}},
+        {"no file", nullptr, {0, 2, 5, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Unload();
+        if (c.settings)
+            SetIni(std::string(c.settings) + "[Names]\n" + Names(100, 8));
+        else
+            DeleteFileA(iniPath().c_str());
+        StartCounting();
+        ExpectCalls(Counted, c.calls);
+    }
+}
+
+/* Each command with 100 names: two section reads for its load, and one
+ * write for what it stores. */
+TEST_F(ProfileCallCost, EachCommandReadsTwoSectionsAndWritesWhatItStores)
+{
+    struct Case {
+        std::string command;
+        Expected calls;
+    };
+    const Case cases[] = {
+        {"/autotrade reload", {0, 2, 0, 0}},
+        {"/autotrade report", {0, 2, 1, 0}},
+        {"/autotrade off", {0, 2, 1, 0}},
+        {"/autotrade on", {0, 2, 1, 0}},
+        {"/autotrade delay 30", {0, 2, 1, 0}},
+        {"/autotrade delay 900", {0, 2, 0, 0}},
+        {"/autotrade remove " + std::string(8, 'a' + 50 % 26) + "50", {0, 2, 0, 1}},
+        {"/autotrade Newcomer", {0, 2, 0, 1}},
+        {"/autotrade Newcomer", {0, 0, 0, 0}},
+        {"/autotrade list", {0, 0, 0, 0}},
+        {"/autotrade help", {0, 0, 0, 0}},
+    };
+    SetIni(std::string(Normal) + "[Names]\n" + Names(100, 8));
+    StartCounting();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::string before = Ini();
+        ExpectCalls(Measure([&] { Type(c.command); }), c.calls);
+        EXPECT_EQ(Ini() != before, c.calls.writeKey + c.calls.writeSection > 0) << "the file changes with a write";
+    }
+}
+
+/* A section too long for one read is read key by key, as before. */
+TEST_F(ProfileCallCost, ASectionBeyondTheBufferIsReadKeyByKey)
+{
+    SetIni(std::string(Normal) + "[Names]\n" + Names(100, 1000));
+    StartCounting();
+    ExpectCalls(Counted, {100, 2, 0, 0});
+    EXPECT_EQ(ProfileCalls(Measure([&] { Type("/autotrade reload"); })).readKey, 100u);
+    std::string before = Ini();
+    Type("/autotrade list");
+    EXPECT_EQ(Ini(), before);
+}
+
+TEST_F(ProfileCallCost, FramesCallNone)
+{
+    SetIni(std::string(Normal) + "[Names]\n" + Names(100, 8));
+    StartCounting();
+    Open("Bob");
+    EXPECT_EQ(Measure([&] { Frames(3); }).all(), 0u);
+    Put(9, "Item", true, 5, 20);
+    EXPECT_EQ(Measure([&] { Decide(); }).all(), 0u);
+    EXPECT_FALSE(Commands().empty()) << "the frame decided";
+    EXPECT_EQ(Measure([&] { Frames(3); }).all(), 0u);
+}
+
+} /* namespace */
