@@ -368,12 +368,14 @@ class Report:
             self.count += 1
             width = len(str(self.total))
             label = {"killed": "killed", "survived": "SURVIVED", "unbuildable": "UNBUILDABLE"}.get(m.status, m.status)
+            if m.equivalent:
+                label = {"killed": "KILLED", "survived": "equivalent"}.get(m.status, label)
             line = "[%*d/%d] %-11s %s (%s, %s) %.1fs" % (width, self.count, self.total, label, m.id, m.file, m.kind,
                                                        m.seconds)
             if m.detail:
                 line += ": " + m.detail
             print(line, file=self.stream, flush=True)
-            if m.status == "survived":
+            if m.status == "survived" and not m.equivalent:
                 print(show_change(m, "      "), file=self.stream, flush=True)
 
     def abort(self, why):
@@ -505,8 +507,7 @@ def main():
 
 def summarise(ran_set, chosen, sampled, options, seconds):
     ran = [m for m in ran_set if m.status in ("killed", "survived")]
-    survivors = [m for m in ran if m.status == "survived"]
-    killed = [m for m in ran if m.status == "killed"]
+    survivors = [m for m in ran if m.status == "survived" and not m.equivalent]
     stale = [m for m in chosen if m.status == "stale"]
     broken = [m for m in chosen if m.status in ("ambiguous", "unbuildable")]
     equivalent = [m for m in chosen if m.equivalent]

@@ -12,6 +12,9 @@ cmake --preset ci >/dev/null
 cmake --build --preset ci -j "$jobs"
 ctest --preset ci -j "$jobs"
 
+echo "== mutation sample: faults planted in src/ that the native suite must catch"
+bash scripts/mutate.sh --sample "${KESTRIN_MUTANTS:-16}"
+
 echo "== sanitizer build and tests (AddressSanitizer, UndefinedBehaviorSanitizer)"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
