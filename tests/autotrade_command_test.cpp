@@ -52,14 +52,27 @@ TEST_F(Command, StatusWithoutHelp)
     EXPECT_EQ(sim::Texts(sim::EventKind::ChatColor).size(), 0u);
 }
 
+const std::vector<std::string> HelpLines = {
+    "You can view the current settings by typing /autotrade",
+    "You can set auto-accepting with everyone by typing '/autotrade on' or '/autotrade off'",
+    "You can toggle reporting trade reject to person trading by typing /autotrade report",
+    "You can toggle echoing trade information in the Tiv window by typing /autotrade echo",
+    "You can toggle allowing receiving gold and lower (Gold, Silver, or Copper Dump) by typing /autotrade gold",
+    "You can toggle rejecting trades automatically by typing /autotrade reject",
+    "You can add someone to your list of people to always trade with by typing /autotrade <CharName>",
+    "You can remove someone from your list of people to always trade with by typing /autotrade remove <CharName>",
+    "You can display your list of people to always trade with by typing /autotrade list",
+    "You can reload your options from your INI file by typing /autotrade reload",
+};
+
 TEST_F(Command, StatusWithHelp)
 {
     std::vector<std::string> lines = Say("/autotrade HeLp");
     ASSERT_EQ(lines.size(), 21u);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 2),
               std::vector<std::string>(StatusBlock.begin(), StatusBlock.begin() + 2));
-    EXPECT_EQ(lines[2], "You can view the current settings by typing /autotrade");
-    EXPECT_EQ(lines[11], "You can reload your options from your INI file by typing /autotrade reload");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 12), HelpLines);
+    EXPECT_EQ(sim::Texts(sim::EventKind::ChatColor), HelpLines);
     EXPECT_EQ(lines[12], "\ay====================\ax");
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 13, lines.end()),
               std::vector<std::string>(StatusBlock.begin() + 2, StatusBlock.end()));
@@ -123,7 +136,7 @@ TEST_F(Command, TogglesFlipFlagAndFileAndBack)
 TEST_F(Command, WholeTextWordsWithMoreWordsAreNames)
 {
     const char* typed[] = {"report x", "help me", "ON now", "TRUE x", "off x", "FALSE x", "echo x", "gold x",
-                           "reject x", " report", "report "};
+                           "reject x", " report", "report ", " ", "  ", "\t"};
     for (const char* t : typed) {
         SCOPED_TRACE(t);
         EXPECT_EQ(Say(std::string("/autotrade ") + t),

@@ -41,7 +41,7 @@ protected:
 TEST_F(IniProfile, ReadsAsThePlatformDoes)
 {
     Hand("; comment\n\n  [ Settings ]  \n a = 1 \nnoeq\nq=\"quoted\"\ns='single'\nhalf=\"open\nempty=\n"
-         "[settings]\nz=2\n[Names]\nName0=Bob\nname0=dup\n");
+         "[settings]\nz=2\n[Names]\nName0=Bob\nname0=dup\nzed=z\n[zone]\nZ=1\n");
     struct Case {
         const char* section;
         const char* key;
@@ -54,6 +54,7 @@ TEST_F(IniProfile, ReadsAsThePlatformDoes)
         {"Settings", "empty", "D", ""},       {"Settings", "z", "D", "D"},
         {"Names", "NAME0", "D", "Bob"},       {"Names", "Name1", "dflt  ", "dflt"},
         {"Names", "Name1", "'quoted'", "quoted"}, {"Absent", "k", nullptr, ""},
+        {"Names", "ZED", "D", "z"},           {"ZONE", "z", "D", "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key);

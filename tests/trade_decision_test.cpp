@@ -94,6 +94,9 @@ TEST_F(Decision, CoinThenBagThenSpace)
         {"copper refused before the items that do not fit", "AllowGoldandLowerDump=FALSE\n", {0, 0, 0, 1}, 3, 3, 0, 0, plat, coinReason},
         {"silver refused", "AllowGoldandLowerDump=FALSE\n", {0, 0, 2, 0}, 0, 0, 10, 10, plat, coinReason},
         {"gold allowed", "", {0, 7, 0, 0}, 0, 0, 0, 0, "", ""},
+        {"gold refused", "AllowGoldandLowerDump=FALSE\n", {0, 7, 0, 0}, 0, 0, 10, 10, plat, coinReason},
+        {"copper refused alone", "AllowGoldandLowerDump=FALSE\n", {9, 0, 0, 3}, 0, 0, 10, 10, plat, coinReason},
+        {"two bags, two top-level slots", "", {0, 0, 0, 0}, 2, 0, 2, 2, "", ""},
         {"two bags, one top-level slot", "", {0, 0, 0, 0}, 2, 0, 10, 1, "/tell Bob I only have room for 1 bag", bagReason},
         {"one bag, no top-level slot", "", {0, 0, 0, 0}, 1, 0, 10, 0, "/tell Bob I don't have any room for bags", bagReason},
         {"three bags, two top-level slots", "", {0, 0, 0, 0}, 3, 0, 10, 2, "/tell Bob I only have room for 2 bags", bagReason},
@@ -146,6 +149,8 @@ TEST_F(Decision, DelayForms)
 {
     DelayCase cases[] = {
         {"AutoDelay=0\n", Accept, Cancel},
+        {"AutoDelay=1\n", "/timed 1 /nomodkey /notify tradewnd TRDW_Trade_Button leftmouseup ",
+         "/timed 1 /nomodkey /notify tradewnd TRDW_Cancel_Button leftmouseup "},
         {"AutoDelay=0\nAutoAcceptEveryone=FALSE\n", Accept, Cancel},
         {"AutoDelay=25\nAutoAcceptEveryone=FALSE\n", Accept,
          "/timed 25 /nomodkey /notify tradewnd TRDW_Cancel_Button leftmouseup "},
@@ -160,6 +165,7 @@ TEST_F(Decision, DelayForms)
         Decide();
         ASSERT_FALSE(Commands().empty());
         EXPECT_EQ(Commands()[0], c.accept);
+        Frames(400); /* the deferred accept runs */
         sim::CancelTrade(W());
         Frame();
         Open("Bob", 0);

@@ -28,6 +28,25 @@ TEST_F(HostileInput, NoTellForANameThatIsNotAPlainCharacterName)
     }
 }
 
+/* The tell of an earlier trade is not sent again for a name that gets none. */
+TEST_F(HostileInput, AnUnsafeNameAfterASafeOneGetsNoTell)
+{
+    Configure("AllowGoldandLowerDump=FALSE\n");
+    for (const char* name : {"Bob", "Bob Smith", "Carl", "/camp"}) {
+        SCOPED_TRACE(name);
+        Open("");
+        sim::SetValue("${Window[Tradewnd].Child[TRDW_HisName].Text}", name);
+        Coin(0, 1);
+        Decide();
+        std::vector<std::string> expected = {Cancel};
+        if (std::string(name).find_first_of(" /") == std::string::npos)
+            expected.push_back(std::string("/tell ") + name + " Keep your chump change -- I only accept plat!");
+        EXPECT_EQ(Commands(), expected);
+        sim::CancelTrade(W());
+        Frame();
+    }
+}
+
 TEST_F(HostileInput, NoTellFromTheGateForAnUnsafeStrangerEither)
 {
     Configure("AutoAcceptEveryone=FALSE\n");

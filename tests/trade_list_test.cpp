@@ -81,20 +81,35 @@ TEST_F(TradeList, RemoveTakesEveryEqualEntryWithOneMessage)
     EXPECT_EQ(Names(), "");
 }
 
+TEST_F(TradeList, RemoveTakesAdjacentEqualEntriesToo)
+{
+    SetIni("[Settings]\nAutoReject=TRUE\n[Names]\nName0=bob\nName1=BOB\nName2=alice\nName3=bob\nName4=Bob\nName5=bob\n");
+    Type("/autotrade reload");
+    EXPECT_EQ(Say("/autotrade remove bob"),
+              std::vector<std::string>({"Removed \ay< bob >\ax from list of people you'll always trade with."}));
+    EXPECT_EQ(Names(), "Name0=alice\n");
+}
+
 TEST_F(TradeList, RemovingAnAbsentNameWritesNothing)
 {
     Type("/autotrade bob");
     std::string before = test::ReadFile(iniPath());
-    struct stat st0;
-    stat(iniPath().c_str(), &st0);
-    EXPECT_EQ(Say("/autotrade remove carl"),
-              std::vector<std::string>({"< carl > not found on list of names of people you'll always trade with."}));
-    EXPECT_EQ(Say("/autotrade remove bo"),
-              std::vector<std::string>({"< bo > not found on list of names of people you'll always trade with."}));
-    struct stat st1;
-    stat(iniPath().c_str(), &st1);
+    for (const char* absent : {"carl", "bo"}) {
+        SCOPED_TRACE(absent);
+        struct stat st0;
+        stat(iniPath().c_str(), &st0);
+        EXPECT_EQ(Say(std::string("/autotrade remove ") + absent),
+                  std::vector<std::string>({std::string("< ") + absent +
+                                            " > not found on list of names of people you'll always trade with."}));
+        struct stat st1;
+        stat(iniPath().c_str(), &st1);
+        EXPECT_EQ(st0.st_ino, st1.st_ino) << "the file was not rewritten";
+        EXPECT_EQ(st0.st_mtime, st1.st_mtime);
+#if !defined(_WIN32)
+        EXPECT_EQ(st0.st_mtim.tv_nsec, st1.st_mtim.tv_nsec);
+#endif
+    }
     EXPECT_EQ(test::ReadFile(iniPath()), before);
-    EXPECT_EQ(st0.st_ino, st1.st_ino) << "the file was not rewritten";
     EXPECT_EQ(Say("/autotrade remove"), std::vector<std::string>({"No name given to remove from list."}));
 }
 

@@ -45,16 +45,18 @@ TEST_F(Tally, SlotsNeededForStackableItems)
 {
     RoomCase cases[] = {{25, 20, 10, 1}, {25, 20, 3, 2},  {40, 20, -1, 2}, {5, 20, -1, 1},
                         {5, 20, 5, 0},   {5, 10, 5, 0},   {60, 20, 50, 3}, {20, 20, 0, 1},
-                        {0, 20, -1, 0},  {7, 0, -1, 7},   {7, -3, -1, 7}};
+                        {0, 20, -1, 0},  {7, 0, -1, 7},   {7, -3, -1, 7}, {20, 20, 20, 0},
+                        {40, 20, 40, 0}, {40, 20, 39, 2}};
     Configure("");
     for (const RoomCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.received << " of " << c.size << " with room " << c.room);
         Open("Bob");
         if (c.room >= 0)
-            Have("Arrow", c.size - c.room, c.size);
+            sim::SetValue("${FindItem[=Arrow].FreeStack}", std::to_string(c.room));
         Put(9, "Arrow", true, c.received, c.size);
         Decide();
         EXPECT_EQ(SpaceNeeded(), c.needed);
+        sim::ClearValues();
         W().stacks.clear();
         sim::CancelTrade(W());
         Frame();
@@ -104,6 +106,101 @@ TEST_F(Tally, EightDifferentStackables)
     for (int k = 1; k <= 8; k++)
         EXPECT_EQ(items[k], " " + std::to_string(k) + ") Herb " + std::to_string(k + 8));
     EXPECT_EQ(SpaceNeeded(), 8);
+}
+
+/* Which top-level slots count as empty: the first and the last of the ten,
+ * and "NULL" in any case of its letters. */
+TEST_F(Tally, EmptyTopLevelSlots)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> empty; /* slots 23 to 32 that read as empty */
+        const char* text;       /* what an empty one reads */
+        int counted;
+    } cases[] = {
+        {"only the first", {23}, "NULL", 1},    {"only the last", {32}, "NULL", 1},
+        {"all ten", {23, 24, 25, 26, 27, 28, 29, 30, 31, 32}, "NULL", 10},
+        {"lower case", {24, 30}, "null", 2},    {"mixed case", {25}, "nUlL", 1},
+        {"not the whole text", {26}, "NULLx", 0}, {"blank after", {26}, "NULL ", 0},
+    };
+    Configure("");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open("Bob", 20, 0);
+        for (int s : c.empty)
+            sim::SetValue("${Me.Inventory[" + std::to_string(s) + "]}", c.text);
+        Decide();
+        ASSERT_GE(Chat().size(), 6u);
+        EXPECT_EQ(Chat()[5], "Top Level Inventory Slots Available: " + std::to_string(c.counted));
+        sim::ClearValues();
+        sim::CancelTrade(W());
+        Frame();
+    }
+}
+
+/* "FALSE" in any case of its letters, and nothing else, makes an item
+ * non-stackable. */
+TEST_F(Tally, NonStackableByTheStackableText)
+{
+    struct Case {
+        const char* text;
+        bool stackable;
+    } cases[] = {{"FALSE", false}, {"false", false}, {"False", false}, {"TRUE", true},
+                 {"NULL", true},   {"0", true},      {"FALSEx", true}, {"", true}};
+    Configure("");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
+        Open("Bob");
+        Put(9, "Lantern", true, 3, 20);
+        sim::SetValue("${InvSlot[trade9].Item.Stackable}", c.text);
+        sim::SetValue("${FindItem[=Lantern].FreeStack}", "0");
+        Decide();
+        std::vector<std::string> expected = {"Items Given to Me:", " 1) Lantern"};
+        if (c.stackable)
+            expected.insert(expected.end(), {"Stackable Items:", " 1) Lantern", "  Received: 3", "  Available Stack Room: 0"});
+        EXPECT_EQ(Items(), expected);
+        sim::ClearValues();
+        sim::CancelTrade(W());
+        Frame();
+    }
+}
+
+/* Nothing of one trade's figures is left in the next one's report. */
+TEST_F(Tally, EachTradeIsTalliedAfresh)
+{
+    Configure("");
+    Open("Bob", 20, 10);
+    for (int t = 9; t <= 16; t++)
+        Put(t, "Gem " + std::to_string(t));
+    Decide();
+    std::vector<std::string> gems = {"Items Given to Me:"};
+    for (int k = 1; k <= 8; k++)
+        gems.push_back(" " + std::to_string(k) + ") Gem " + std::to_string(k + 8));
+    EXPECT_EQ(Items(), gems);
+    sim::CancelTrade(W());
+    Frame();
+
+    Open("Bob", 20, 2);
+    Coin(5);
+    Decide();
+    EXPECT_TRUE(Items().empty()) << "a coin-only trade lists no items";
+    EXPECT_EQ(Chat().at(5), "Top Level Inventory Slots Available: 2");
+    EXPECT_EQ(SpaceNeeded(), 0);
+    sim::CancelTrade(W());
+    Frame();
+
+    sim::SetValue("${FindItem[=Arrow].FreeStack}", "0");
+    for (int count : {3, 4}) {
+        SCOPED_TRACE(count);
+        Open("Bob");
+        Put(9, "Arrow", true, count, 20);
+        Decide();
+        EXPECT_EQ(Items(), std::vector<std::string>({"Items Given to Me:", " 1) Arrow", "Stackable Items:", " 1) Arrow",
+                                                     "  Received: " + std::to_string(count),
+                                                     "  Available Stack Room: 0"}));
+        sim::CancelTrade(W());
+        Frame();
+    }
 }
 
 TEST_F(Tally, ASlotReadingTrueOrNullIsEmpty)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/tivmain.h"
@@ -46,6 +47,7 @@ struct Timed {
 
 struct HostState {
     std::vector<Event> events;
+    std::vector<ArgCall> argCalls;
     std::map<std::string, std::string> values;
     std::map<std::string, Registered> commands;
     std::vector<Timed> timed;
@@ -85,9 +87,9 @@ std::string Format(const char* format, va_list args)
     return std::string(text.data(), (size_t)n);
 }
 
-void Record(EventKind kind, const std::string& text, int color = 0)
+void Record(EventKind kind, const std::string& text, int color = 0, std::vector<long> fixed = {})
 {
-    State().events.push_back(Event{kind, text, color});
+    State().events.push_back(Event{kind, text, color, std::move(fixed)});
 }
 
 /* Finds the "}" that closes the "${" at open, nested expressions counted. */
@@ -189,6 +191,12 @@ std::vector<std::string> Texts(EventKind kind)
 void ClearEvents()
 {
     State().events.clear();
+    State().argCalls.clear();
+}
+
+const std::vector<ArgCall>& ArgCalls()
+{
+    return State().argCalls;
 }
 
 void Note(EventKind kind, const std::string& text)
@@ -200,6 +208,7 @@ void Reset(const std::string& settingsDirectory)
 {
     HostState& h = State();
     h.events.clear();
+    h.argCalls.clear();
     h.values.clear();
     h.commands.clear();
     h.timed.clear();
@@ -352,9 +361,10 @@ TIVMAIN_API void RemoveCommand(const char* command)
     sim::State().commands.erase(sim::Lower(command));
 }
 
-TIVMAIN_API char* GetArg(char* dest, const char* src, int n, int, int, int, int, int)
+TIVMAIN_API char* GetArg(char* dest, const char* src, int n, int a, int b, int c, int d, int e)
 {
     sim::InHost inHost;
+    sim::State().argCalls.push_back(sim::ArgCall{n, {a, b, c, d, e}});
     dest[0] = '\0';
     const char* p = src;
     for (int word = 1;; word++) {
@@ -387,17 +397,17 @@ TIVMAIN_API char* ParseMacroData(char* buffer)
     return buffer;
 }
 
-TIVMAIN_API void HideDoCommand(void*, const char* line, int)
+TIVMAIN_API void HideDoCommand(void* player, const char* line, int a)
 {
     sim::InHost inHost;
-    sim::Record(EventKind::Command, line);
+    sim::Record(EventKind::Command, line, 0, {player ? 1L : 0L, (long)a});
     sim::RunGameCommand(line);
 }
 
-TIVMAIN_API void WriteChatColor(const char* line, int color, int)
+TIVMAIN_API void WriteChatColor(const char* line, int color, int filter)
 {
     sim::InHost inHost;
-    sim::Record(EventKind::ChatColor, line, color);
+    sim::Record(EventKind::ChatColor, line, color, {(long)color, (long)filter});
 }
 
 TIVMAIN_API void WriteChatf(const char* format, ...)

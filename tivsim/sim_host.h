@@ -30,6 +30,10 @@ struct Event {
     EventKind kind;
     std::string text;
     int color; /* WriteChatColor only */
+    /* The arguments the host's contract fixes, as the plug-in passed them:
+     * WriteChatColor's colour and filter; HideDoCommand's player (0 for a
+     * null pointer) and its last argument. Empty for other events. */
+    std::vector<long> fixed;
 };
 
 /* Everything recorded since the last Reset, in order. */
@@ -37,6 +41,13 @@ const std::vector<Event>& Events();
 /* The texts of one kind of event, in order. */
 std::vector<std::string> Texts(EventKind kind);
 void ClearEvents();
+/* Every GetArg call since the last Reset or ClearEvents: the word asked
+ * for and the five arguments after it. */
+struct ArgCall {
+    int word;
+    std::vector<int> fixed;
+};
+const std::vector<ArgCall>& ArgCalls();
 /* Records an event of the game's own, such as a trade the trader closed. */
 void Note(EventKind kind, const std::string& text);
 

@@ -1,0 +1,132 @@
+/* What Kestrin's own INI layer does with the file on disk: the parsed file
+ * it keeps is dropped at any change a hand or another program makes, and a
+ * rewrite keeps what the file is (its permissions, a link, a file that is
+ * not a regular one). */
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "config/ini_profile.h"
+#include "plugin_fixture.h"
+
+namespace {
+
+class IniDisk : public ::testing::Test {
+protected:
+    void SetUp() override { IniForget(); }
+    void TearDown() override { IniForget(); }
+    std::string Get(const std::string& file, const char* key = "k")
+    {
+        char buffer[64];
+        IniGetString("S", key, "D", buffer, sizeof buffer, file.c_str());
+        return buffer;
+    }
+    /* Writes text in place (the same file) and sets its modification time. */
+    static void Rewrite(const std::string& file, const std::string& text, long nanoseconds)
+    {
+        test::WriteFile(file, text);
+        Stamp(file, nanoseconds);
+    }
+    static void Stamp(const std::string& file, long nanoseconds)
+    {
+        struct timespec times[2] = {{1700000000, nanoseconds}, {1700000000, nanoseconds}};
+        utimensat(AT_FDCWD, file.c_str(), times, 0);
+    }
+    static unsigned Mode(const std::string& file)
+    {
+        struct stat st;
+        return lstat(file.c_str(), &st) == 0 ? (unsigned)st.st_mode : 0;
+    }
+
+    test::TempDir dir;
+    std::string path = dir.file("Kestrin.ini");
+};
+
+TEST_F(IniDisk, AChangeOnDiskIsSeenHoweverSmall)
+{
+    struct Case {
+        const char* name;
+        void (*change)(const std::string& file);
+    } cases[] = {
+        {"same size, same second, other nanoseconds",
+         [](const std::string& f) { Rewrite(f, "[S]\nk=bbbb\n", 200); }},
+        {"same time, other size", [](const std::string& f) { Rewrite(f, "[S]\nk=bbbbbb\n", 100); }},
+        {"same size and time, another file renamed over it",
+         [](const std::string& f) {
+             Rewrite(f + ".new", "[S]\nk=bbbb\n", 100);
+             rename((f + ".new").c_str(), f.c_str());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniForget();
+        Rewrite(path, "[S]\nk=aaaa\n", 100);
+        ASSERT_EQ(Get(path), "aaaa");
+        c.change(path);
+        EXPECT_NE(Get(path), "aaaa");
+    }
+}
+
+TEST_F(IniDisk, AFileMadeReadOnlyAfterItWasReadIsNotWritten)
+{
+    Rewrite(path, "[S]\nk=old\n", 100);
+    ASSERT_EQ(Get(path), "old");
+    chmod(path.c_str(), 0444);
+    Stamp(path, 100);
+    IniWriteString("S", "k", "new", path.c_str());
+    chmod(path.c_str(), 0644);
+    EXPECT_EQ(test::ReadFile(path), "[S]\nk=old\n");
+}
+
+TEST_F(IniDisk, TheKeptFileIsThatOfItsOwnPath)
+{
+    std::string first = dir.file("first.ini"), second = dir.file("second.ini");
+    EXPECT_EQ(Get(first), "D");
+    IniWriteString("S", "k", "v", second.c_str());
+    EXPECT_FALSE(test::FileExists(first));
+    EXPECT_EQ(test::Lf(test::ReadFile(second)), "[S]\nk=v\n");
+}
+
+TEST_F(IniDisk, ARewriteKeepsThePermissions)
+{
+    for (unsigned mode : {0600u, 0640u, 0604u}) {
+        SCOPED_TRACE(mode);
+        test::WriteFile(path, "[S]\nk=1\n");
+        chmod(path.c_str(), 0644);
+        ASSERT_EQ(Get(path), "1");
+        /* Set by hand after the file was read: the change of mode alone
+         * must be seen. */
+        chmod(path.c_str(), mode);
+        IniWriteString("S", "k", std::to_string(mode).c_str(), path.c_str());
+        EXPECT_EQ(Get(path), std::to_string(mode)) << "written";
+        EXPECT_EQ(Mode(path) & 07777, mode);
+    }
+}
+
+TEST_F(IniDisk, ALinkedFileStaysALinkAndItsTargetIsWritten)
+{
+    std::filesystem::create_directory(dir.file("elsewhere"));
+    std::string target = dir.file("elsewhere/shared.ini");
+    test::WriteFile(target, "[S]\nk=1\n");
+    std::filesystem::create_symlink(target, path);
+    IniWriteString("S", "k", "2", path.c_str());
+    EXPECT_TRUE(S_ISLNK(Mode(path)));
+    EXPECT_EQ(test::Lf(test::ReadFile(target)), "[S]\nk=2\n");
+}
+
+TEST_F(IniDisk, AFileThatIsNotARegularOneIsNotReplaced)
+{
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    EXPECT_EQ(Get(path), "D");
+    IniWriteString("S", "k", "v", path.c_str());
+    EXPECT_TRUE(S_ISFIFO(Mode(path)));
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    IniWriteString("S", "k", "v", path.c_str());
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_TRUE(std::filesystem::is_empty(path));
+}
+
+} /* namespace */

@@ -1,0 +1,71 @@
+/* How names are compared and lower-cased: the letters A to Z and no other
+ * byte, every letter of the alphabet, the whole text. */
+#include "plugin_fixture.h"
+
+using test::PluginTest;
+
+namespace {
+
+class NameMatching : public PluginTest {
+protected:
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        Start();
+    }
+    std::vector<std::string> Say(const std::string& line)
+    {
+        sim::ClearEvents();
+        Type(line);
+        return Chat();
+    }
+};
+
+TEST_F(NameMatching, TheListHoldsNamesLowerCasedInTheLettersOnly)
+{
+    struct Case {
+        const char* typed;
+        const char* listed;
+    } cases[] = {
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz"},
+        {"@[\\]^_`{|}~", "@[\\]^_`{|}~"},
+        {"Zz09", "zz09"},
+        {"\xc4\xd6\xdc", "\xc4\xd6\xdc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Type(std::string("/autotrade ") + c.typed);
+        EXPECT_EQ(Say("/autotrade list").back(), std::string("\aw-- '\at") + c.listed + "\aw'");
+        Type(std::string("/autotrade remove ") + c.listed);
+    }
+}
+
+TEST_F(NameMatching, EqualNamesDifferOnlyInTheCaseOfLetters)
+{
+    struct Case {
+        const char* stored;
+        const char* typed;
+        bool equal;
+    } cases[] = {
+        {"abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", true},
+        {"Zed", "zED", true},
+        {"@x", "`x", false},
+        {"[x", "{x", false},
+        {"^", "~", false},
+        {"bob", "bo", false},
+        {"bo", "bob", false},
+        {"bob", "bob ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " / " + c.typed);
+        Type(std::string("/autotrade ") + c.stored);
+        std::string expected = c.equal
+            ? std::string("Name \ay< ") + c.typed + " >\ax already exists in your list, not adding it again."
+            : std::string("Adding \ay< ") + c.typed + " >\ax to list of people you'll always trade with";
+        EXPECT_EQ(Say(std::string("/autotrade ") + c.typed), std::vector<std::string>({expected}));
+        SetIni("");
+        Type("/autotrade reload");
+    }
+}
+
+} /* namespace */

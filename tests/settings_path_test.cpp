@@ -1,0 +1,61 @@
+/* A settings directory that gives no usable settings path: every read takes
+ * its default and no file anywhere is looked at, read or written, not even
+ * one in the working folder. These tests link the plug-in's library, to
+ * count the INI layer's own file work. */
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "command/autotrade_command.h"
+#include "config/ini_profile.h"
+#include "plugin/lifecycle.h"
+#include "plugin_fixture.h"
+
+namespace {
+
+void Type(const std::string& args)
+{
+    std::vector<char> buffer(args.begin(), args.end());
+    buffer.resize(args.size() + 2048, '\0');
+    AutoTradeCommand(nullptr, buffer.data());
+}
+
+TEST(SettingsPath, WithoutAUsablePathNoFileIsTouched)
+{
+    test::TempDir work;
+    std::string overlong = work.path() + "/" + std::string(250, 'd');
+    struct Case {
+        const char* name;
+        std::string directory;
+    } cases[] = {
+        {"unterminated", std::string(300, 'a')},
+        {"composed name too long", overlong},
+    };
+    std::filesystem::path before = std::filesystem::current_path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::current_path(work.path());
+        sim::Reset(c.directory);
+        IniForget();
+        IniCounters counted = IniStats;
+        PluginAttach();
+        PluginInitialize();
+        for (const char* line : {"bob", "report", "delay 20", "remove bob", "off", "reload", "list"})
+            Type(line);
+        sim::ClearEvents();
+        Type("");
+        std::vector<std::string> chat = sim::Texts(sim::EventKind::Chat);
+        ASSERT_GE(chat.size(), 9u);
+        EXPECT_EQ(chat[2], "Status AutoAcceptEveryone is Currently: \agON") << "the defaults stand";
+        EXPECT_EQ(chat[7], "Status AutoDelay is Currently: 0 (0.00 secs)");
+        PluginShutdown();
+        PluginDetach();
+        std::filesystem::current_path(before);
+        EXPECT_EQ(IniStats.looks, counted.looks);
+        EXPECT_EQ(IniStats.parses, counted.parses);
+        EXPECT_EQ(IniStats.rewrites, counted.rewrites);
+        EXPECT_TRUE(std::filesystem::is_empty(work.path())) << "nothing in the working folder";
+    }
+}
+
+} /* namespace */
