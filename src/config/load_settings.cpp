@@ -3,12 +3,24 @@
 
 #include "config/always_trade_list.h"
 #include "config/settings_file.h"
+#include "config/settings_session.h"
 #include "config/trade_options.h"
+#include "host/tivmain.h"
+#include "plugin/plugin_identity.h"
 #include "plugin/text.h"
 
 TradeOptionsRecord TradeOptions;
 
 enum { MaxDelay = 150 };
+
+/* What this client knows of its loads. */
+static bool LoadedOnce;           /* InitializePlugin's load has run */
+static SettingsStamp LoadedStamp; /* the file as the last load left it */
+static bool LoadedAFile;          /* a load has found (or made) the file */
+static bool LastLoadFailed;       /* the last load kept what was in memory */
+static bool LastFailureWasGone;
+static bool FailureTold;
+static unsigned long Notices;
 
 /* True when the first four characters are TRUE in any ASCII case. */
 static bool ReadsAsTrue(const char* value)
@@ -18,30 +30,31 @@ static bool ReadsAsTrue(const char* value)
     return EqualIgnoringCase(head, "TRUE");
 }
 
-/* Reads one flag (default "TRUE") and writes it back in normal form. */
-static bool LoadFlag(const char* key)
+static bool ReadFlag(const char* key)
 {
     char value[TextBufferSize];
     SettingsReadString("Settings", key, "TRUE", value, sizeof value);
-    bool set = ReadsAsTrue(value);
-    SettingsWriteString("Settings", key, set ? "TRUE" : "FALSE");
-    return set;
+    return ReadsAsTrue(value);
 }
 
-void LoadSettings()
+/* Every key a load reads, into options and the loaded names; nothing is
+ * written and nothing in force changes here. False when a name could not
+ * be kept for want of memory. */
+static bool ReadSettingsKeys(TradeOptionsRecord* options)
 {
-    TradeOptions.AutoAcceptEveryone = LoadFlag("AutoAcceptEveryone");
-    TradeOptions.ReportTradeReject = LoadFlag("ReportTradeReject");
-    TradeOptions.EchoTradeInfo = LoadFlag("EchoTradeInfo");
-    TradeOptions.AllowGoldandLowerDump = LoadFlag("AllowGoldandLowerDump");
-    TradeOptions.AutoReject = LoadFlag("AutoReject");
+    options->AutoAcceptEveryone = ReadFlag("AutoAcceptEveryone");
+    options->ReportTradeReject = ReadFlag("ReportTradeReject");
+    options->EchoTradeInfo = ReadFlag("EchoTradeInfo");
+    options->AllowGoldandLowerDump = ReadFlag("AllowGoldandLowerDump");
+    options->AutoReject = ReadFlag("AutoReject");
 
     char value[TextBufferSize];
     SettingsReadString("Settings", "AutoDelay", "0", value, sizeof value);
     int32_t delay = ReadNumber(value);
-    TradeOptions.AutoDelay = (delay < 0 || delay > MaxDelay) ? 0 : delay;
+    options->AutoDelay = (delay < 0 || delay > MaxDelay) ? 0 : delay;
 
-    ClearTradeList();
+    ClearLoadedNames();
+    bool whole = true;
     for (int i = 0; i < MaxTradeNames; i++) {
         char key[16];
         snprintf(key, sizeof key, "Name%d", i);
@@ -49,6 +62,113 @@ void LoadSettings()
         if (value[0] == '\0')
             continue;
         LowerAscii(value);
-        AppendTradeName(value);
+        whole = AppendLoadedName(value) && whole;
     }
+    return whole;
+}
+
+/* The five flags back in normal form, in their order. */
+static void WriteFlagsBack(const TradeOptionsRecord* options)
+{
+    SettingsWriteString("Settings", "AutoAcceptEveryone", options->AutoAcceptEveryone ? "TRUE" : "FALSE");
+    SettingsWriteString("Settings", "ReportTradeReject", options->ReportTradeReject ? "TRUE" : "FALSE");
+    SettingsWriteString("Settings", "EchoTradeInfo", options->EchoTradeInfo ? "TRUE" : "FALSE");
+    SettingsWriteString("Settings", "AllowGoldandLowerDump", options->AllowGoldandLowerDump ? "TRUE" : "FALSE");
+    SettingsWriteString("Settings", "AutoReject", options->AutoReject ? "TRUE" : "FALSE");
+}
+
+void TellSettingsKept(bool again)
+{
+    if (FailureTold && !again)
+        return;
+    FailureTold = true;
+    Notices++;
+    if (LastFailureWasGone)
+        WriteChatf("\ar%s\aw::\ay%s is gone; keeping your options and list, and writing nothing until it is back.",
+                   PluginName, SettingsFilePath);
+    else
+        WriteChatf("\ar%s\aw::\ayCannot read %s; keeping your options and list, and writing nothing.", PluginName,
+                   SettingsFilePath);
+}
+
+/* A file that is gone after this client had loaded it, or that is there
+ * but cannot be read, leaves the options and list as they are and gets no
+ * write: writing the defaults would replace the player's list and switch
+ * to accepting everyone. Only a first load without any file creates one. */
+void LoadSettings()
+{
+    LoadedOnce = true;
+    BeginSettingsWork();
+    SettingsStamp before;
+    LookAtSettingsFile(&before);
+    bool gone = !before.exists && LoadedAFile;
+    bool unreadable = before.exists && !before.regular;
+    if (!gone && !unreadable) {
+        unsigned long failures = SettingsFailedReads();
+        TradeOptionsRecord read;
+        bool whole = ReadSettingsKeys(&read);
+        unreadable = !whole || SettingsFailedReads() != failures;
+        if (!unreadable) {
+            WriteFlagsBack(&read);
+            TradeOptions = read;
+            KeepLoadedNames();
+        } else {
+            ClearLoadedNames();
+        }
+    }
+    if (gone || unreadable) {
+        bool streak = LastLoadFailed && LastFailureWasGone == gone;
+        LastLoadFailed = true;
+        LastFailureWasGone = gone;
+        LoadedStamp = before;
+        if (!streak)
+            FailureTold = false;
+        TellSettingsKept(false);
+    } else {
+        LookAtSettingsFile(&LoadedStamp);
+        LoadedAFile = LoadedAFile || LoadedStamp.exists;
+        LastLoadFailed = false;
+        FailureTold = false;
+    }
+    CloseWorkForChange();
+    EndSettingsWork();
+}
+
+/* One look; no read while the file is as the last load left it. */
+static bool SettingsFileChanged()
+{
+    SettingsStamp now;
+    LookAtSettingsFile(&now);
+    return !SameSettingsStamp(&now, &LoadedStamp);
+}
+
+void RefreshSettingsIfChanged()
+{
+    if (LoadedOnce && SettingsFileChanged())
+        LoadSettings();
+}
+
+bool BringSettingsUpToDate()
+{
+    unsigned long notices = Notices;
+    if (LastLoadFailed || SettingsFileChanged())
+        LoadSettings();
+    if (LastLoadFailed && Notices == notices)
+        TellSettingsKept(true);
+    return !LastLoadFailed;
+}
+
+bool SettingsFileGone()
+{
+    if (!LoadedAFile)
+        return false;
+    SettingsStamp now;
+    LookAtSettingsFile(&now);
+    return !now.exists;
+}
+
+void ForgetLoadHistory()
+{
+    memset(&LoadedStamp, 0, sizeof LoadedStamp);
+    LoadedOnce = LoadedAFile = LastLoadFailed = LastFailureWasGone = FailureTold = false;
 }

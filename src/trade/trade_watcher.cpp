@@ -65,6 +65,7 @@ void RunTradeWatcher()
     ParseMacroData(NameScratch);
     CopyText(TradeState.TraderName, sizeof TradeState.TraderName, NameScratch);
 
+    RefreshSettingsIfChanged();
     EvaluateTrade();
     ApplyAlwaysTradeGate();
 
