@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #if defined(_WIN32)
+#  include <fcntl.h>
 #  include <io.h>
 #  include <windows.h>
 #else

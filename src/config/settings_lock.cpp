@@ -118,7 +118,9 @@ static void Acquire()
         }
         if ((errno != EWOULDBLOCK && errno != EINTR) || NowMs() >= deadline)
             break;
-        struct timespec pause = {0, 1000000};
+        /* Short steps: a client making change after change gives the lock
+         * up only for the moment between two of them. */
+        struct timespec pause = {0, 100000};
         nanosleep(&pause, NULL);
     }
     close(fd);
