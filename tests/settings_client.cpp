@@ -52,7 +52,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::ifstream script(argv[2]);
-    FILE* log = fopen(argv[3], "w");
+    FILE* log = fopen(argv[3], "wb");
     if (!script || !log)
         return 2;
     sim::Reset(argv[1]);
