@@ -427,7 +427,8 @@ bool ReadWholeFile(const char* native, FileIdentity* id, char** out, size_t* out
             text = bigger;
             capacity = grown;
         }
-        ssize_t got = Fails(IniStepRead) ? -1 : read(fd, text + length, capacity - length);
+        /* A failing read step ends the file early, as a short read does. */
+        ssize_t got = Fails(IniStepRead) ? 0 : read(fd, text + length, capacity - length);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
@@ -459,8 +460,12 @@ bool Refresh(const char* path)
     char native[NativePathSize];
     NativePath(path, native, sizeof native);
     FileIdentity id = Identify(native);
-    if ((Parsed.valid || Parsed.unreadable) && strcmp(Parsed.path, native) == 0 && SameIdentity(Parsed.identity, id))
+    if ((Parsed.valid || Parsed.unreadable) && strcmp(Parsed.path, native) == 0 && SameIdentity(Parsed.identity, id)) {
+        /* Every read of an unreadable file counts, not just the first. */
+        if (Parsed.unreadable)
+            IniFailedReads++;
         return Parsed.valid;
+    }
     FreeParsed();
     memcpy(Parsed.path, native, sizeof native);
     char* raw = NULL;

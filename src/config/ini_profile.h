@@ -48,7 +48,8 @@ void IniWriteSection(const char* section, const char* keyList, const char* path)
  * whatever its identity says. */
 void IniForget();
 
-/* Reads of a file that was there but could not be read, since the start. */
+/* Reads (and writes, which read first) that found the file there but could
+ * not read it, since the start; each such call counts. */
 extern unsigned long IniFailedReads;
 
 /* Counters of real file work, for the tests and benchmarks that guard the
@@ -62,7 +63,8 @@ extern IniCounters IniStats;
 
 /* Fault seam: the steps of a rewrite, and of a read, that can fail. When
  * IniFailHook is set and returns non-zero for a step, that step fails as the
- * system call would (a read's memory step as an allocation would). */
+ * system call would: the read's open as for an unreadable file, the read
+ * itself by ending early (a short read), its memory as an allocation. */
 enum IniStep {
     IniStepOpen, IniStepWrite, IniStepFlush, IniStepClose, IniStepRename,
     IniStepReadOpen, IniStepRead, IniStepReadMemory
