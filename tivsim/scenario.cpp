@@ -14,6 +14,18 @@
 #include "temp_directory.h"
 #include "trade_model.h"
 
+namespace {
+
+/* Reading or writing a FIFO (or a device) in place of the settings file
+ * would block tivsim for ever; only a regular file, or none, is touched. */
+bool RegularOrAbsent(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+}
+
+} /* namespace */
+
 namespace sim {
 
 namespace {
@@ -240,6 +252,10 @@ PlayResult ScenarioPlayer::StartPlugin()
 {
     started_ = true;
     if (!ini_.empty()) {
+        if (!RegularOrAbsent(directory_ + "/Kestrin.ini")) {
+            error_ = directory_ + "/Kestrin.ini: not a regular file; the ini lines cannot be written to it";
+            return PlayResult::BadInput;
+        }
         std::ofstream file(directory_ + "/Kestrin.ini", std::ios::binary | std::ios::trunc);
         file << ini_;
     }
@@ -419,6 +435,10 @@ PlayResult ScenarioPlayer::Directive(const std::vector<std::string>& w, const st
         SetValue(rest.substr(0, split + 1), rest.substr(split + 2));
     } else if (d == "settings") {
         Flush();
+        if (!RegularOrAbsent(directory_ + "/Kestrin.ini")) {
+            Emit("file", "(not a regular file)");
+            return PlayResult::Done;
+        }
         std::ifstream file(directory_ + "/Kestrin.ini", std::ios::binary);
         if (!file)
             Emit("file", "(no settings file)");
@@ -472,6 +492,10 @@ PlayResult ScenarioPlayer::Finish()
     for (const auto& reason : reasons)
         fprintf(out_, "  refused %dx: %s\n", reason.second, reason.first.c_str());
     fprintf(out_, "trades completed: %d, cancelled: %d\n", completed, cancelled);
+    if (!RegularOrAbsent(directory_ + "/Kestrin.ini")) {
+        fprintf(out_, "settings file: not a regular file\n");
+        return PlayResult::Done;
+    }
     std::ifstream file(directory_ + "/Kestrin.ini", std::ios::binary);
     if (!file) {
         fprintf(out_, "settings file: none\n");
