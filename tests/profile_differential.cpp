@@ -21,6 +21,7 @@ enum class Op { Read, Write, ClearSection, WriteSection, Replace, Remove };
 struct Step {
     Op op;
     std::string section, key, value; /* value: the default for Read, the text for Replace */
+    size_t size = 64;                /* the buffer of a Read */
 };
 
 std::string Slurp(const std::string& path)
@@ -48,12 +49,17 @@ std::string Show(const std::string& s)
 {
     std::string out;
     for (char c : s) {
-        if (c == '\r')
+        if (c == '\r') {
             out += "\\r";
-        else if (c == '\n')
+        } else if (c == '\n') {
             out += "\\n\n    ";
-        else
+        } else if ((unsigned char)c < 0x20 || (unsigned char)c >= 0x7f) {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02x", (unsigned char)c);
+            out += hex;
+        } else {
             out += c;
+        }
     }
     return out;
 }
@@ -116,13 +122,15 @@ std::string Run(const std::vector<Step>& steps, const std::string& platformFile,
         Touch(ownFile);
         switch (s.op) {
         case Op::Read: {
-            char a[64], b[64];
-            memset(a, 'x', sizeof a);
-            memset(b, 'y', sizeof b);
-            GetPrivateProfileStringA(s.section.c_str(), s.key.c_str(), s.value.c_str(), a, sizeof a, platformFile.c_str());
-            IniGetString(s.section.c_str(), s.key.c_str(), s.value.c_str(), b, sizeof b, ownFile.c_str());
-            if (strcmp(a, b) != 0)
-                return at + "read [" + s.section + "] " + s.key + ": platform '" + a + "', ours '" + b + "'";
+            std::vector<char> a(s.size, 'x'), b(s.size, 'y');
+            GetPrivateProfileStringA(s.section.c_str(), s.key.c_str(), s.value.c_str(), a.data(), (DWORD)a.size(),
+                                     platformFile.c_str());
+            IniGetString(s.section.c_str(), s.key.c_str(), s.value.c_str(), b.data(), b.size(), ownFile.c_str());
+            if (strcmp(a.data(), b.data()) != 0)
+                return at + "read [" + s.section + "] " + Show(s.key.substr(0, 40)) + ": platform '" +
+                       Show(std::string(a.data()).substr(0, 80)) + "' (" + std::to_string(strlen(a.data())) +
+                       "), ours '" + Show(std::string(b.data()).substr(0, 80)) + "' (" +
+                       std::to_string(strlen(b.data())) + ")";
             break;
         }
         case Op::Write:
@@ -161,8 +169,78 @@ std::string Run(const std::vector<Step>& steps, const std::string& platformFile,
 }
 
 Step R(const std::string& sec, const std::string& key, const std::string& def = "D") { return {Op::Read, sec, key, def}; }
+/* A read into the 2048-byte buffer the plug-in reads every key into. */
+Step R2048(const std::string& sec, const std::string& key, const std::string& def = "")
+{
+    Step s{Op::Read, sec, key, def};
+    s.size = 2048;
+    return s;
+}
 Step W(const std::string& sec, const std::string& key, const std::string& v) { return {Op::Write, sec, key, v}; }
 Step Text(const std::string& t) { return {Op::Replace, "", "", t}; }
+
+/* A literal with its NUL bytes. */
+template <size_t N>
+std::string Bytes(const char (&text)[N])
+{
+    return std::string(text, N - 1);
+}
+
+std::string Utf16(const std::string& ascii, bool little)
+{
+    std::string out = little ? std::string("\xff\xfe") : std::string("\xfe\xff");
+    for (char c : ascii) {
+        out += little ? c : '\0';
+        out += little ? '\0' : c;
+    }
+    return out;
+}
+
+/* The forms players' editors leave: marks, UTF-16, CR-only and lone-CR
+ * lines, NUL bytes, values and names at the plug-in's 2047-character limit,
+ * and hand edits between calls. */
+std::vector<std::vector<Step>> EditorForms()
+{
+    const std::string plain = "[Settings]\r\nAutoAcceptEveryone=FALSE\r\nk = v \r\n[Names]\r\nName0=Bob\r\n";
+    const std::string bom = "\xef\xbb\xbf";
+    const std::string long2047(2047, 'a'), long2048(2048, 'b'), long3000(3000, 'c'), key2047(2047, 'K');
+    std::vector<Step> readAll = {R("Settings", "AutoAcceptEveryone"), R("Settings", "k"), R("Names", "Name0"),
+                                 R("Names", "Name1"), R("", "k")};
+    auto with = [&](std::vector<Step> head, const std::vector<Step>& tail) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    std::vector<Step> changes = {W("Settings", "AutoReject", "TRUE"), W("Settings", "k", "w"), R("Settings", "k"),
+                                 {Op::WriteSection, "Names", "", "Name0=bob|Name1=carl"}, R("Names", "Name1"),
+                                 {Op::ClearSection, "Names", "", ""}, W("Fresh", "x", "1")};
+    return {
+        with({Text(bom + plain)}, with(readAll, changes)),
+        with({Text(bom)}, {R("Settings", "k"), W("Settings", "k", "v")}),
+        with({Text(bom + "k=v")}, {R("", "k"), W("Settings", "n", "1")}),
+        with({Text(Utf16(plain, true))}, with(readAll, changes)),
+        with({Text(Utf16(plain, false))}, with(readAll, changes)),
+        with({Text("[Settings]\rAutoAcceptEveryone=FALSE\rk=v\r[Names]\rName0=Bob\r")}, with(readAll, changes)),
+        with({Text("[Settings]\r\nk=a\rb\r\nAutoAcceptEveryone=FALSE\r\n")}, with(readAll, changes)),
+        with({Text("[Settings]\r\r\n\n\rk=v\n\r\r[Names]\n\rName0=x\r")}, with(readAll, changes)),
+        with({Text(Bytes("[Settings]\r\nk\0junk=1\r\nAu\0toX=1\r\nv=a\0b\r\nw= \0x\r\n\0z=1\r\nk2 \0 = 2\r\n"))},
+             {R("Settings", "k"), R("Settings", "Au"), R("Settings", "v"), R("Settings", "w"), R("Settings", "k2"),
+              R("Settings", ""), W("Settings", "new", "1")}),
+        with({Text(Bytes("[Se\0ttings]\r\nk=1\r\n[Settings]\r\nk=2\r\n[Names]\r\nName0=\"a\0\"\r\n"))},
+             {R("Se", "k"), R("Settings", "k"), R("Names", "Name0"), W("Settings", "k", "3")}),
+        with({Text(Utf16("[Settings]\r\nAutoAcceptEveryone=FALSE\r\n", true).substr(2))},
+             {R("Settings", "AutoAcceptEveryone"), W("Settings", "New", "x")}),
+        {Text("[Names]\r\nName0=" + long2047 + "\r\nName1=" + long2048 + "\r\nName2=" + long3000 + "\r\n" + key2047 +
+              "=long key\r\nName3=\"" + std::string(2046, 'q') + "\"\r\nName4=\"" + std::string(2047, 'r') +
+              "\"\r\nName5=\"" + std::string(2048, 's') + "\"\r\n"),
+         R2048("Names", "Name0"), R2048("Names", "Name1"), R2048("Names", "Name2"), R2048("Names", key2047),
+         R2048("Names", "Name3"), R2048("Names", "Name4"), R2048("Names", "Name5"),
+         R2048("Names", "Missing", "\"" + std::string(2047, 'd') + "\""), R2048("Names", "Missing", long3000),
+         W("Names", "Name6", long2047), R2048("Names", "Name6"), W("Names", key2047, "v"), R2048("Names", key2047)},
+        {Text(plain), R("Settings", "k"), Text("[Settings]\r\nk = w \r\n"), R("Settings", "k"), W("Settings", "j", "1"),
+         Text(bom + "[Settings]\r\nk=x\r\n"), R("Settings", "k"), W("Settings", "j", "2"),
+         Text("[Settings]\rk=y\r"), R("Settings", "k"), W("Settings", "j", "3")},
+    };
+}
 
 std::vector<std::vector<Step>> HandWritten()
 {
@@ -194,10 +272,13 @@ std::vector<Step> Random(std::mt19937& rng)
     static const char* const keys[] = {"Name0", "name0", "Name1", "AutoDelay", "autodelay", " Key ", "k y", "Z"};
     static const char* const values[] = {"v", "", "  padded  ", "\"quoted\"", "'single'", "a=b", ";semi",
                                          "TRUE", "x\"", "tab\there", "Bob Smith", "%s%n", "=", "\"", "''"};
-    static const char* const texts[] = {
+    static const std::string texts[] = {
         "[Settings]\r\nAutoDelay = 5\r\n[Names]\r\nName0=bob\r\n[Settings]\r\nName0=dup\r\n",
         "\r\n\r\n; comment\r\n[Names]\r\n\r\nName1 =  x  \r\n",
         "garbage without sections\r\n=\r\n[\r\n]\r\n",
+        "\xef\xbb\xbf[Names]\rName0=a\r\rName1 = b\n[Settings]\r\nAutoDelay=1\r\n",
+        Utf16("[Names]\r\nName0=a\r\n[Settings]\rk=1\r\n", true),
+        Bytes("[Names]\r\nName0\0x=a\r\nName1=b\0c\r\n[Sett\0ings]\r\nk=1\r\n"),
     };
     std::vector<Step> steps;
     int n = 5 + (int)(rng() % 25);
@@ -208,7 +289,7 @@ std::vector<Step> Random(std::mt19937& rng)
         case 4: case 5: case 6: steps.push_back(R(sec, key, val)); break;
         case 7: steps.push_back({Op::ClearSection, sec, "", ""}); break;
         case 8: steps.push_back({Op::WriteSection, sec, "", std::string(keys[rng() % 8]) + "=" + val + "|" + key + "=2"}); break;
-        default: steps.push_back(rng() % 4 ? Text(texts[rng() % 3]) : Step{Op::Remove, "", "", ""}); break;
+        default: steps.push_back(rng() % 4 ? Text(texts[rng() % 6]) : Step{Op::Remove, "", "", ""}); break;
         }
     }
     return steps;
@@ -221,8 +302,10 @@ int main(int argc, char** argv)
     int rounds = argc > 1 ? atoi(argv[1]) : 200;
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
-    std::string platformFile = std::string(temp) + "kestrin-diff-platform.ini";
-    std::string ownFile = std::string(temp) + "kestrin-diff-ours.ini";
+    /* Names of this run's own: other runs may share the Wine prefix. */
+    std::string tag = std::to_string((unsigned long)GetCurrentProcessId());
+    std::string platformFile = std::string(temp) + "kestrin-diff-platform-" + tag + ".ini";
+    std::string ownFile = std::string(temp) + "kestrin-diff-ours-" + tag + ".ini";
     int passed = 0, failed = 0;
     auto check = [&](const std::vector<Step>& steps, const std::string& name) {
         std::string difference = Run(steps, platformFile, ownFile);
@@ -236,6 +319,8 @@ int main(int argc, char** argv)
         }
     };
     std::vector<std::vector<Step>> cases = HandWritten();
+    std::vector<std::vector<Step>> forms = EditorForms();
+    cases.insert(cases.end(), forms.begin(), forms.end());
     for (size_t i = 0; i < cases.size(); i++)
         check(cases[i], "hand-written case " + std::to_string(i + 1));
     std::mt19937 rng(20261222);

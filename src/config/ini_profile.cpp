@@ -280,18 +280,18 @@ bool DecodeText(const char* raw, size_t length, TextForm* form, const char** tex
     if (length >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
         bool little = bytes[0] == 0xFF;
         *form = little ? FormUtf16Le : FormUtf16Be;
-        /* An odd last byte counts as a whole character, its other half 0. */
-        size_t units = (length - 2 + 1) / 2;
+        /* The platform reads an odd last byte together with whatever lies
+         * beyond the file in its memory: no result to match. */
+        if (length % 2 != 0)
+            return false;
+        size_t units = (length - 2) / 2;
         char* narrow = (char*)malloc(units + 1);
         if (!narrow)
             return false;
         for (size_t u = 0; u < units; u++) {
             size_t at = 2 + 2 * u;
-            unsigned lo = bytes[at];
-            unsigned hi = at + 1 < length ? bytes[at + 1] : 0;
+            unsigned lo = bytes[at], hi = bytes[at + 1];
             unsigned unit = little ? (lo | hi << 8) : (lo << 8 | hi);
-            if (!little && at + 1 >= length)
-                unit = lo;
             if (unit >= 0x80) {
                 free(narrow);
                 return false;

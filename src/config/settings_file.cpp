@@ -88,14 +88,13 @@ void SettingsRelease()
 
 void SettingsForgetFile()
 {
-    if (SettingsFilePath[0] == '\0')
-        return;
-#if defined(_WIN32)
-    /* All three names absent: the platform drops its cached copy. */
-    WritePrivateProfileStringA(NULL, NULL, NULL, SettingsFilePath);
-#else
+#if !defined(_WIN32)
     IniForget();
 #endif
+    /* The platform's functions read the file again whenever its time has
+     * changed. Asking them to drop their copy (all three names absent) is
+     * not done: Wine then writes back a copy it still holds as changed,
+     * even over a file that has gone. */
 }
 
 unsigned long SettingsFailedReads()

@@ -23,10 +23,10 @@ void SettingsWriteSection(const char* section, const char* keyList);
 /* Releases what the settings layer keeps in memory; called at unload. */
 void SettingsRelease();
 
-/* Drops what is kept of the file between calls (Kestrin's parse of it, or
- * the platform's cached copy), so that the next read reads the file as it
- * is on disk. Another client may have replaced it within the same tick of
- * the file clock, which its time alone would not show. */
+/* Drops what Kestrin's own layer keeps of the file between calls, so that
+ * the next read reads the file as it is on disk: another client may have
+ * replaced it within the same tick of the file clock, or a hand edit kept
+ * its size and time, which the kept identity alone would not show. */
 void SettingsForgetFile();
 
 /* Reads that found the file there but could not read it, since the start.
