@@ -21,8 +21,12 @@ int FailingStep = -1;
 int FailingCall = -1;
 int Calls = 0;
 
+/* Fails the step FailingStep, or the FailingCall-th call of a rewrite's
+ * steps (reads fail in a test of their own). */
 int FailHook(IniStep step)
 {
+    if (step > IniStepRename)
+        return (int)step == FailingStep;
     Calls++;
     return (int)step == FailingStep || Calls == FailingCall;
 }
