@@ -106,6 +106,7 @@ void LoadSettings()
     if (!gone && !unreadable) {
         unsigned long failures = SettingsFailedReads();
         TradeOptionsRecord read;
+        memset(&read, 0, sizeof read); /* padding too: the record is copied whole */
         bool whole = ReadSettingsKeys(&read);
         unreadable = !whole || SettingsFailedReads() != failures;
         if (!unreadable) {
