@@ -1,13 +1,25 @@
 /* Any bytes as Kestrin.ini, then a load, a toggle, an add and a remove. */
 #include <string.h>
 
+#include <string>
+
 #include "command/autotrade_command.h"
 #include "config/always_trade_list.h"
+#include "config/ini_profile.h"
 #include "config/trade_options.h"
 #include "fuzz_support.h"
 
+static std::string Original;
+static unsigned long FailedReadsAtStart;
+
 static void CheckLoaded()
 {
+    /* A file Kestrin cannot read (a marked Unicode file beyond ASCII) is
+     * left byte for byte as it was; every other file is normalised. */
+    if (IniFailedReads != FailedReadsAtStart) {
+        FuzzCheck(FuzzReadSettings() == Original, "a file that cannot be read is left as it is");
+        return;
+    }
     FuzzCheck(TradeNameCount() <= MaxTradeNames, "at most 100 names");
     for (int i = 0; i < TradeNameCount(); i++) {
         const char* name = TradeNameAt(i);
@@ -26,6 +38,8 @@ static void CheckLoaded()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    Original.assign((const char*)data, size);
+    FailedReadsAtStart = IniFailedReads;
     FuzzStart((const char*)data, size);
     CheckLoaded();
     char toggle[] = "report";

@@ -1,6 +1,9 @@
 /* What a frame and a decision cost the game, counted (not timed) with the
  * built module in the simulated host: expansions, the plug-in's own heap
  * allocations and file accesses. */
+#include <chrono>
+#include <filesystem>
+
 #include "cost_counters.h"
 #include "trade_fixture.h"
 
@@ -30,11 +33,25 @@ protected:
             names += "Name" + std::to_string(i) + "=name" + std::to_string(i) + "\n";
         return names;
     }
+    /* A file last written an hour ago, loaded again: its stamp is settled,
+     * so a look alone can tell it unchanged. */
+    void Settle()
+    {
+        std::filesystem::last_write_time(iniPath(), std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        Type("/autotrade reload");
+    }
+    void Trade(const std::string& trader)
+    {
+        Open(trader);
+        Put(9, "Item", false);
+        W().hisReady = true;
+    }
 };
 
 TEST_F(FrameCost, FramesAllocateNothingAndTouchNoFile)
 {
     Configure("AutoDelay=20\n");
+    Settle();
     Cost closed = Measure([&] { Pulse(); });
     EXPECT_EQ(closed.expansions, 1u);
     EXPECT_EQ(closed.allocations, 0u);
@@ -53,7 +70,7 @@ TEST_F(FrameCost, FramesAllocateNothingAndTouchNoFile)
     EXPECT_LE(decision.expansions, 14u + 1 + 63 + 21 + 1)
         << "tests, name, evaluation, the offer as decided for the deferred accept, report time";
     EXPECT_EQ(decision.allocations, 0u);
-    EXPECT_EQ(decision.files, 0u);
+    EXPECT_EQ(decision.files, 1u) << "one look at the unchanged settings file";
 
     /* While the deferred accept waits: the window test, the watched offer
      * (ready, 4 coins, 8 names, a stack count per item), the other tests. */
@@ -84,6 +101,31 @@ TEST_F(FrameCost, LatchedFramesWithoutAPendingAcceptExpandOnlyTheTests)
     EXPECT_EQ(latched.files, 0u);
 }
 
+/* The deciding frame loads the file only when the look shows it changed,
+ * and the load is one read of it; the next trade is back to one look. */
+TEST_F(FrameCost, ADecidingFrameReadsTheFileOnlyWhenItChanged)
+{
+    Configure("AutoAcceptEveryone=FALSE\n" + std::string(Quiet));
+    Settle();
+    SetIni(test::Lf(test::ReadFile(iniPath())) + "[Names]\nName0=Bob\n");
+    Trade("Bob");
+    unsigned long opens = sim::PluginFileOpens(), renames = sim::PluginFileRenames();
+    Cost changed = Measure([&] { Pulse(); });
+    EXPECT_EQ(sim::PluginFileOpens() - opens, 1u) << "one read of the changed file";
+    EXPECT_EQ(sim::PluginFileRenames() - renames, 0u) << "a file in normal form is not written";
+    EXPECT_GT(changed.files, 1u);
+    EXPECT_EQ(Commands().back(), Accept) << "Bob, written into the file by hand, is on the list";
+
+    Frame();
+    W().windowOpen = false;
+    Frame();
+    Settle();
+    Trade("Bob");
+    Cost unchanged = Measure([&] { Pulse(); });
+    EXPECT_EQ(unchanged.files, 1u);
+    EXPECT_EQ(unchanged.allocations, 0u);
+}
+
 TEST_F(FrameCost, ALoadOfAFileInNormalFormWritesNothing)
 {
     Configure("");
@@ -96,17 +138,19 @@ TEST_F(FrameCost, ALoadOfAFileInNormalFormWritesNothing)
     Type("/autotrade reload");
     unsigned long opened = sim::PluginFileOpens() - opens, renamed = sim::PluginFileRenames() - renames,
                   accessed = sim::PluginFileAccesses() - files;
-    /* The file is neither read again nor rewritten: only looked at, once
+    /* The file is read once (a reload always reads it again) and not
+     * rewritten. File calls: the folder's lock (open, lock, unlock), a
+     * look before and after the load, the read (open, fstat), and one look
      * for the whole load (both sections, the five flags, 100 names). */
-    EXPECT_EQ(opened, 0u);
+    EXPECT_EQ(opened, 1u);
     EXPECT_EQ(renamed, 0u);
-    EXPECT_EQ(accessed, 1u);
+    EXPECT_EQ(accessed, 3u + 2 + 2 + 1);
     EXPECT_EQ(Ini(), before);
 }
 
-/* Each command's file work with 100 names: one look for its load, and one
- * rewrite (a look before it, the temporary file, the rename, a look at the
- * new file) for what it changes. */
+/* Each command's file work with 100 names: its load under the lock, and
+ * one rewrite (a look before it, the temporary file, the rename, a look at
+ * the new file) for what it changes. */
 TEST_F(FrameCost, EachCommandLooksOnceAndRewritesOnlyWhatChanges)
 {
     struct Case {
@@ -114,18 +158,23 @@ TEST_F(FrameCost, EachCommandLooksOnceAndRewritesOnlyWhatChanges)
         unsigned long accesses, opens, renames;
         bool changesFile;
     };
+    /* Every load: the folder's lock (open, lock, unlock), a look before
+     * and after, the read (open, fstat) and one look for both sections. An
+     * option change adds a look that the file is still there and its
+     * rewrite; a list change adds the look that brings the list up to
+     * date, and a refused add that look and nothing else. */
     const Case cases[] = {
-        {"/autotrade reload", 1, 0, 0, false},
-        {"/autotrade load", 1, 0, 0, false},
-        {"/autotrade report", 5, 1, 1, true},
-        {"/autotrade off", 5, 1, 1, true},
-        {"/autotrade on", 5, 1, 1, true},
-        {"/autotrade on", 2, 0, 0, false}, /* already on: the write changes nothing */
-        {"/autotrade delay 20", 5, 1, 1, true},
-        {"/autotrade delay 900", 1, 0, 0, false},
-        {"/autotrade remove name50", 5, 1, 1, true},
-        {"/autotrade Newcomer", 5, 1, 1, true},
-        {"/autotrade Newcomer", 0, 0, 0, false}, /* already on the list */
+        {"/autotrade reload", 8, 1, 0, false},
+        {"/autotrade load", 8, 1, 0, false},
+        {"/autotrade report", 13, 2, 1, true},
+        {"/autotrade off", 13, 2, 1, true},
+        {"/autotrade on", 13, 2, 1, true},
+        {"/autotrade on", 10, 1, 0, false}, /* already on: the write changes nothing */
+        {"/autotrade delay 20", 13, 2, 1, true},
+        {"/autotrade delay 900", 8, 1, 0, false},
+        {"/autotrade remove name50", 16, 2, 1, true},
+        {"/autotrade Newcomer", 16, 2, 1, true},
+        {"/autotrade Newcomer", 9, 1, 0, false}, /* already on the list */
         {"/autotrade list", 0, 0, 0, false},
         {"/autotrade help", 0, 0, 0, false},
     };
@@ -154,12 +203,12 @@ TEST_F(FrameCost, TheFirstLoadReadsOnceAndWritesOnlyFlagsNotInNormalForm)
     const Case cases[] = {
         {"AutoAcceptEveryone=TRUE\nReportTradeReject=TRUE\nEchoTradeInfo=FALSE\nAllowGoldandLowerDump=TRUE\n"
          "AutoReject=FALSE\nAutoDelay=12\n",
-         2, 1, 0},
+         8, 1, 0},
         {"AutoAcceptEveryone=true\nReportTradeReject=TRUE\nEchoTradeInfo=FALSE\nAllowGoldandLowerDump=TRUE\n"
          "AutoReject=FALSE\n",
-         6, 2, 1},
-        {"ReportTradeReject=TRUE\nEchoTradeInfo=FALSE\nAllowGoldandLowerDump=TRUE\nAutoReject=\"TRUE\"\n", 10, 3, 2},
-        {nullptr, 21, 5, 5}, /* no file: the five flags created one by one */
+         12, 2, 1},
+        {"ReportTradeReject=TRUE\nEchoTradeInfo=FALSE\nAllowGoldandLowerDump=TRUE\nAutoReject=\"TRUE\"\n", 16, 3, 2},
+        {nullptr, 26, 5, 5}, /* no file: the five flags created one by one */
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings ? c.settings : "no file");

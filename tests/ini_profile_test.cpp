@@ -183,3 +183,40 @@ TEST_F(IniProfile, MissingFileAndFolder)
 }
 
 } /* namespace */
+
+#if !defined(_WIN32)
+#  include <unistd.h>
+
+namespace {
+
+/* A link planted where a rewrite puts its temporary file is never followed:
+ * the temporary file is created exclusively, under a name of its own. The
+ * links cover the old fixed name and the first names this process would
+ * use (each test runs in a process of its own under CTest), which are
+ * passed over. */
+TEST_F(IniProfile, ALinkPlantedAtATemporaryNameIsNotFollowed)
+{
+    Set("S", "k", "v");
+    std::string victim = dir.file("victim.txt");
+    test::WriteFile(victim, "precious");
+    std::vector<std::string> planted = {path + ".kestrin-new"};
+    char tail[64];
+    for (unsigned long n = 1; n <= 50; n++) {
+        snprintf(tail, sizeof tail, ".kestrin-%lx-%lx", (unsigned long)getpid(), n);
+        planted.push_back(path + tail);
+    }
+    for (const std::string& link : planted)
+        ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    Set("S", "k", "changed");
+    Set("S", "k2", "more");
+    EXPECT_EQ(test::ReadFile(victim), "precious");
+    EXPECT_EQ(File(), "[S]\nk=changed\nk2=more\n");
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    for (const std::string& link : planted)
+        unlink(link.c_str());
+}
+
+} /* namespace */
+#endif

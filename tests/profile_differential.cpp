@@ -31,6 +31,7 @@
 #include "config/always_trade_list.h"
 #include "config/ini_profile.h"
 #include "config/settings_file.h"
+#include "config/settings_session.h"
 #include "config/trade_options.h"
 #include "plugin/plugin_identity.h"
 #include "text/text.h"
@@ -63,14 +64,17 @@ std::string Show(const std::string& s)
 {
     std::string out;
     for (char c : s) {
-        if (c == '\r')
+        if (c == '\r') {
             out += "\\r";
-        else if (c == '\n')
+        } else if (c == '\n') {
             out += "\\n\n    ";
-        else if (c == '\0')
-            out += "|";
-        else
+        } else if ((unsigned char)c < 0x20 || (unsigned char)c >= 0x7f) {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02x", (unsigned char)c);
+            out += hex;
+        } else {
             out += c;
+        }
     }
     return out;
 }
@@ -282,16 +286,112 @@ std::vector<std::vector<Step>> HandWritten()
     };
 }
 
+/* A read into the 2048-byte buffer the plug-in reads every key into. */
+Step RFull(const std::string& sec, const std::string& key, const std::string& def = "")
+{
+    return {Op::ReadFull, sec, key, def};
+}
+
+/* A literal with its NUL bytes. */
+template <size_t N>
+std::string Bytes(const char (&text)[N])
+{
+    return std::string(text, N - 1);
+}
+
+std::string Utf16(const std::string& ascii, bool little)
+{
+    std::string out = little ? std::string("\xff\xfe") : std::string("\xfe\xff");
+    for (char c : ascii) {
+        out += little ? c : '\0';
+        out += little ? '\0' : c;
+    }
+    return out;
+}
+
+/* The forms players' editors leave: marks, UTF-16, CR-only and lone-CR
+ * lines, NUL bytes, values and names at the plug-in's 2047-character limit,
+ * and hand edits between calls. */
+std::vector<std::vector<Step>> EditorForms()
+{
+    const std::string plain = "[Settings]\r\nAutoAcceptEveryone=FALSE\r\nk = v \r\n[Names]\r\nName0=Bob\r\n";
+    const std::string bom = "\xef\xbb\xbf";
+    const std::string long2047(2047, 'a'), long2048(2048, 'b'), long3000(3000, 'c'), key2047(2047, 'K');
+    std::vector<Step> readAll = {R("Settings", "AutoAcceptEveryone"), R("Settings", "k"), R("Names", "Name0"),
+                                 R("Names", "Name1"), R("", "k")};
+    auto with = [&](std::vector<Step> head, const std::vector<Step>& tail) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    std::vector<Step> changes = {W("Settings", "AutoReject", "TRUE"), W("Settings", "k", "w"), R("Settings", "k"),
+                                 {Op::WriteSection, "Names", "", "Name0=bob|Name1=carl"}, R("Names", "Name1"),
+                                 {Op::ClearSection, "Names", "", ""}, W("Fresh", "x", "1")};
+    return {
+        with({Text(bom + plain)}, with(readAll, changes)),
+        with({Text(bom)}, {R("Settings", "k"), W("Settings", "k", "v")}),
+        with({Text(bom + "k=v")}, {R("", "k"), W("Settings", "n", "1")}),
+        with({Text(Utf16(plain, true))}, with(readAll, changes)),
+        with({Text(Utf16(plain, false))}, with(readAll, changes)),
+        with({Text("[Settings]\rAutoAcceptEveryone=FALSE\rk=v\r[Names]\rName0=Bob\r")}, with(readAll, changes)),
+        with({Text("[Settings]\r\nk=a\rb\r\nAutoAcceptEveryone=FALSE\r\n")}, with(readAll, changes)),
+        with({Text("[Settings]\r\r\n\n\rk=v\n\r\r[Names]\n\rName0=x\r")}, with(readAll, changes)),
+        with({Text(Bytes("[Settings]\r\nk\0junk=1\r\nAu\0toX=1\r\nv=a\0b\r\nw= \0x\r\n\0z=1\r\nk2 \0 = 2\r\n"))},
+             {R("Settings", "k"), R("Settings", "Au"), R("Settings", "v"), R("Settings", "w"), R("Settings", "k2"),
+              R("Settings", ""), W("Settings", "new", "1")}),
+        with({Text(Bytes("[Se\0ttings]\r\nk=1\r\n[Settings]\r\nk=2\r\n[Names]\r\nName0=\"a\0\"\r\n"))},
+             {R("Se", "k"), R("Settings", "k"), R("Names", "Name0"), W("Settings", "k", "3")}),
+        with({Text(Utf16("[Settings]\r\nAutoAcceptEveryone=FALSE\r\n", true).substr(2))},
+             {R("Settings", "AutoAcceptEveryone"), W("Settings", "New", "x")}),
+        {Text("[Names]\r\nName0=" + long2047 + "\r\nName1=" + long2048 + "\r\nName2=" + long3000 + "\r\n" + key2047 +
+              "=long key\r\nName3=\"" + std::string(2046, 'q') + "\"\r\nName4=\"" + std::string(2047, 'r') +
+              "\"\r\nName5=\"" + std::string(2048, 's') + "\"\r\n"),
+         RFull("Names", "Name0"), RFull("Names", "Name1"), RFull("Names", "Name2"), RFull("Names", key2047),
+         RFull("Names", "Name3"), RFull("Names", "Name4"), RFull("Names", "Name5"),
+         RFull("Names", "Missing", "\"" + std::string(2047, 'd') + "\""), RFull("Names", "Missing", long3000),
+         W("Names", "Name6", long2047), RFull("Names", "Name6"), W("Names", key2047, "v"), RFull("Names", key2047)},
+        {Text(plain), R("Settings", "k"), Text("[Settings]\r\nk = w \r\n"), R("Settings", "k"), W("Settings", "j", "1"),
+         Text(bom + "[Settings]\r\nk=x\r\n"), R("Settings", "k"), W("Settings", "j", "2"),
+         Text("[Settings]\rk=y\r"), R("Settings", "k"), W("Settings", "j", "3")},
+    };
+}
+
+std::vector<std::vector<Step>> HandWritten()
+{
+    const std::string messy =
+        "; a comment\r\n\r\n  [ Settings ]  \r\n a = 1 \r\nnoeq\r\nq=\"quoted\"\r\ns='single'\r\nhalf=\"open\r\n"
+        "empty=\r\nblank=   \r\n\r\n[Settings]\r\nz=2\r\n[Names]\r\nName0=Bob\r\nname0=dup\r\n[odd\r\n[]\r\nk=v\r\n";
+    return {
+        {W("Settings", "A", "TRUE"), W("Settings", "B", "  lead trail  "), W("Names", "Name0", "Bob"),
+         W("settings", "C", "x"), R("SETTINGS", "a"), R("Settings", "b"), R(" Settings ", " C ")},
+        {Text(messy), R("Settings", "a"), R("Settings", "z"), R("Settings", "q"), R("Settings", "s"),
+         R("Settings", "half"), R("Settings", "noeq"), R("Settings", "empty"), R("Settings", "blank"),
+         R("Names", "NAME0"), R("odd", "k"), R("", "k"), R("[odd", "k"), W("Settings", "a", "1"),
+         W("Settings", "a", "2"), W("Names", "Name1", "Carl"), W("New", "k", "v")},
+        {Text(messy), {Op::ClearSection, "Names", "", ""}, {Op::ClearSection, "Absent", "", ""},
+         {Op::WriteSection, "Names", "", "Name0=a|Name1 = b |junk|Name0=c"}, R("Names", "Name0"),
+         {Op::WriteSection, "Fresh", "", "x=1"}, {Op::WriteSection, "Nothing", "", ""}},
+        {W("S", "k", "v"), {Op::Remove, "", "", ""}, R("S", "k"), W("S", "k2", "v2"), R("S", "k")},
+        {Text("[S]\nlf=only\nk=v"), R("S", "lf"), R("S", "k"), W("S", "new", "1")},
+        {Text("k0=before any section\r\n[S]\r\nk=v\r\n"), R("", "k0"), W("S", "k", "w")},
+        {W("S", "eq=key", "v"), R("S", "eq=key"), R("S", "eq"), W("S", "semi", ";v"), R("S", "semi"),
+         W("S", "quotes", "\"a\" b \"c\""), R("S", "quotes"), W("S", "k", ""), R("S", "k"), W("S", "k", "x\ty")},
+        {R("S", "missing", "default  "), R("S", "missing", ""), R("S", "missing", "  d")},
+    };
+}
+
 std::vector<Step> Random(std::mt19937& rng)
 {
     static const char* const sections[] = {"Settings", "settings", "Names", " Names ", "Other", "X y"};
     static const char* const keys[] = {"Name0", "name0", "Name1", "AutoDelay", "autodelay", " Key ", "k y", "Z"};
     static const char* const values[] = {"v", "", "  padded  ", "\"quoted\"", "'single'", "a=b", ";semi",
                                          "TRUE", "x\"", "tab\there", "Bob Smith", "%s%n", "=", "\"", "''"};
-    static const char* const texts[] = {
+    static const std::string texts[] = {
         "[Settings]\r\nAutoDelay = 5\r\n[Names]\r\nName0=bob\r\n[Settings]\r\nName0=dup\r\n",
         "\r\n\r\n; comment\r\n[Names]\r\n\r\nName1 =  x  \r\n",
         "garbage without sections\r\n=\r\n[\r\n]\r\n",
+        "\xef\xbb\xbf[Names]\rName0=a\r\rName1 = b\n[Settings]\r\nAutoDelay=1\r\n",
+        Utf16("[Names]\r\nName0=a\r\n[Settings]\rk=1\r\n", true),
+        Bytes("[Names]\r\nName0\0x=a\r\nName1=b\0c\r\n[Sett\0ings]\r\nk=1\r\n"),
     };
     std::vector<Step> steps;
     int n = 5 + (int)(rng() % 25);
@@ -307,7 +407,7 @@ std::vector<Step> Random(std::mt19937& rng)
                 steps.push_back({Op::ReadSection, sec, "", ""});
             break;
         case 8: steps.push_back({Op::WriteSection, sec, "", std::string(keys[rng() % 8]) + "=" + val + "|" + key + "=2"}); break;
-        default: steps.push_back(rng() % 4 ? Text(texts[rng() % 3]) : Step{Op::Remove, "", "", ""}); break;
+        default: steps.push_back(rng() % 4 ? Text(texts[rng() % 6]) : Step{Op::Remove, "", "", ""}); break;
         }
     }
     return steps;
@@ -405,6 +505,9 @@ Loaded LoadKeyByKey(const std::string& path)
 Loaded LoadBySection(const std::string& path)
 {
     snprintf(SettingsFilePath, sizeof SettingsFilePath, "%s", path.c_str());
+    /* Each load as a client's first: what is compared is how the file is
+     * read, not what a client that saw the file vanish keeps. */
+    ForgetLoadHistory();
     LoadSettings();
     Loaded l;
     l.flags[0] = TradeOptions.AutoAcceptEveryone;
@@ -716,6 +819,8 @@ int main(int argc, char** argv)
         }
     };
     std::vector<std::vector<Step>> cases = HandWritten();
+    std::vector<std::vector<Step>> forms = EditorForms();
+    cases.insert(cases.end(), forms.begin(), forms.end());
     for (size_t i = 0; i < cases.size(); i++)
         check(cases[i], "hand-written case " + std::to_string(i + 1));
     std::mt19937 rng(20261222);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -20,8 +21,12 @@ int FailingStep = -1;
 int FailingCall = -1;
 int Calls = 0;
 
+/* Fails the step FailingStep, or the FailingCall-th call of a rewrite's
+ * steps (reads fail in a test of their own). */
 int FailHook(IniStep step)
 {
+    if (step > IniStepRename)
+        return (int)step == FailingStep;
     Calls++;
     return (int)step == FailingStep || Calls == FailingCall;
 }
@@ -152,6 +157,56 @@ TEST(SettingsKill, AKilledWriterLeavesTheOldOrTheNewFile)
         waitpid(child, &status, 0);
         std::string now = test::ReadFile(path);
         ASSERT_TRUE(now == a || now == b) << "round " << round << ": " << now.size() << " bytes";
+    }
+}
+
+} /* namespace */
+
+namespace {
+
+/* A load that cannot read the file whole (it cannot be opened, the read
+ * ends short, no memory for it) keeps the options and list in memory,
+ * writes nothing and tells the player once; the file read again, all is
+ * as before. */
+TEST_F(SettingsFaults, AFailedReadKeepsTheListAndOptions)
+{
+    Type("off");
+    Type("reject");
+    std::string file = File();
+    std::vector<std::string> list = List();
+    static const IniStep steps[] = {IniStepReadOpen, IniStepRead, IniStepReadMemory};
+    for (IniStep step : steps) {
+        SCOPED_TRACE((int)step);
+        FailingStep = step;
+        IniFailHook = FailHook;
+        sim::ClearEvents();
+        Type("reload");
+        Type("reload");
+        Type("report");
+        std::vector<std::string> chat = sim::Texts(sim::EventKind::Chat);
+        EXPECT_EQ(std::count_if(chat.begin(), chat.end(),
+                                [](const std::string& l) { return l.find("Cannot read") != std::string::npos; }),
+                  1)
+            << "told once";
+        sim::ClearEvents();
+        Type("carl");
+        chat = sim::Texts(sim::EventKind::Chat);
+        ASSERT_EQ(chat.size(), 1u) << "the refused add says why";
+        EXPECT_NE(chat[0].find("Cannot read"), std::string::npos);
+        EXPECT_EQ(File(), file) << "nothing written";
+        IniFailHook = nullptr;
+        FailingStep = -1;
+        EXPECT_EQ(List(), list);
+        sim::ClearEvents();
+        Type("");
+        std::vector<std::string> status = sim::Texts(sim::EventKind::Chat);
+        ASSERT_GE(status.size(), 7u);
+        EXPECT_EQ(status[2], "Status AutoAcceptEveryone is Currently: \arOFF");
+        /* The report toggle made while the file could not be read is in
+         * memory only; a load of the readable file gives the file's. */
+        Type("reload");
+        EXPECT_EQ(List(), list);
+        EXPECT_EQ(File(), file);
     }
 }
 

@@ -113,12 +113,23 @@ TEST_F(TradeList, RemovingAnAbsentNameWritesNothing)
     EXPECT_EQ(Say("/autotrade remove"), std::vector<std::string>({"No name given to remove from list."}));
 }
 
-TEST_F(TradeList, NamesWrittenByHandSinceTheLastLoadAreLostAtTheNextChange)
+/* A change applies to the list as the file holds it now, not to the list
+ * of this client's last load: names written by hand (or by another client)
+ * since then stay, and the messages are decided against them. */
+TEST_F(TradeList, NamesWrittenByHandSinceTheLastLoadAreKeptAtTheNextChange)
 {
     Type("/autotrade bob");
     SetIni(Ini() + "Name1=carl\n");
     Type("/autotrade dave");
-    EXPECT_EQ(Names(), "Name0=bob\nName1=dave\n");
+    EXPECT_EQ(Names(), "Name0=bob\nName1=carl\nName2=dave\n");
+
+    SetIni(Ini() + "Name3=Eve\n");
+    EXPECT_EQ(Say("/autotrade EVE"),
+              std::vector<std::string>({"Name \ay< EVE >\ax already exists in your list, not adding it again."}));
+    SetIni(Ini() + "Name4=Finn\n");
+    EXPECT_EQ(Say("/autotrade remove finn"),
+              std::vector<std::string>({"Removed \ay< finn >\ax from list of people you'll always trade with."}));
+    EXPECT_EQ(Names(), "Name0=bob\nName1=carl\nName2=dave\nName3=eve\n");
 }
 
 TEST_F(TradeList, NamesPassAsValuesAndLineBreaksAreRefused)

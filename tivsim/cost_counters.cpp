@@ -5,6 +5,7 @@
 #include <stdarg.h>
 #include <stddef.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include "sim_host.h"
@@ -118,6 +119,62 @@ int stat64(const char* path, struct stat64* st)
     CountFileAccess();
     static auto real = Next<int (*)(const char*, struct stat64*)>("stat64");
     return real(path, st);
+}
+
+static void CountOpen(int flags)
+{
+    CountFileAccess();
+    if (sim::HostCallDepth == 0 && !(flags & O_DIRECTORY))
+        FileOpens++;
+}
+
+int open(const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list args;
+        va_start(args, flags);
+        mode = (mode_t)va_arg(args, int);
+        va_end(args);
+    }
+    CountOpen(flags);
+    static auto real = Next<int (*)(const char*, int, ...)>("open");
+    return real(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list args;
+        va_start(args, flags);
+        mode = (mode_t)va_arg(args, int);
+        va_end(args);
+    }
+    CountOpen(flags);
+    static auto real = Next<int (*)(const char*, int, ...)>("open64");
+    return real(path, flags, mode);
+}
+
+int __open_2(const char* path, int flags)
+{
+    CountOpen(flags);
+    static auto real = Next<int (*)(const char*, int)>("__open_2");
+    return real(path, flags);
+}
+
+int fstat(int fd, struct stat* st)
+{
+    CountFileAccess();
+    static auto real = Next<int (*)(int, struct stat*)>("fstat");
+    return real(fd, st);
+}
+
+int flock(int fd, int operation)
+{
+    CountFileAccess();
+    static auto real = Next<int (*)(int, int)>("flock");
+    return real(fd, operation);
 }
 
 int rename(const char* from, const char* to)

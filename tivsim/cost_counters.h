@@ -11,7 +11,8 @@ namespace sim {
 
 /* Since the program started. */
 unsigned long PluginAllocations();
-/* Every file call below; opens (reads and writes of a file) and renames
+/* Every file call below (opens, looks, locks, replacements); opens of a
+ * file (to read or write it, not a folder's for its lock) and renames
  * (replacements) also on their own. */
 unsigned long PluginFileAccesses();
 unsigned long PluginFileOpens();

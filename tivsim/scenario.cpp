@@ -15,6 +15,18 @@
 #include "temp_directory.h"
 #include "trade_model.h"
 
+namespace {
+
+/* Reading or writing a FIFO (or a device) in place of the settings file
+ * would block tivsim for ever; only a regular file, or none, is touched. */
+bool RegularOrAbsent(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+}
+
+} /* namespace */
+
 namespace sim {
 
 namespace {
@@ -312,6 +324,10 @@ PlayResult ScenarioPlayer::StartPlugin()
 {
     started_ = true;
     if (!ini_.empty()) {
+        if (!RegularOrAbsent(directory_ + "/Kestrin.ini")) {
+            error_ = directory_ + "/Kestrin.ini: not a regular file; the ini lines cannot be written to it";
+            return PlayResult::BadInput;
+        }
         struct stat st;
         std::string path = directory_ + "/Kestrin.ini";
         if (!ownDirectory_ && !options_.replaceSettings && stat(path.c_str(), &st) == 0) {
@@ -530,6 +546,10 @@ PlayResult ScenarioPlayer::Directive(const std::vector<std::string>& w, const st
         SetValue(rest.substr(0, split + 1), rest.substr(split + 2));
     } else if (d == "settings") {
         Flush();
+        if (!RegularOrAbsent(directory_ + "/Kestrin.ini")) {
+            Emit("file", "(not a regular file)");
+            return PlayResult::Done;
+        }
         std::ifstream file(directory_ + "/Kestrin.ini", std::ios::binary);
         if (!file)
             Emit("file", "(no settings file)");
@@ -583,6 +603,10 @@ PlayResult ScenarioPlayer::Finish()
     for (const auto& reason : reasons)
         fprintf(out_, "  refused %dx: %s\n", reason.second, reason.first.c_str());
     fprintf(out_, "trades completed: %d, cancelled: %d\n", completed, cancelled);
+    if (!RegularOrAbsent(directory_ + "/Kestrin.ini")) {
+        fprintf(out_, "settings file: not a regular file\n");
+        return PlayResult::Done;
+    }
     std::ifstream file(directory_ + "/Kestrin.ini", std::ios::binary);
     if (!file) {
         fprintf(out_, "settings file: none\n");

@@ -52,3 +52,37 @@ const char* TradeNameAt(int index)
         return "";
     return AlwaysTradeList[index];
 }
+
+static char* LoadedNames[MaxTradeNames];
+static int LoadedCount;
+
+void ClearLoadedNames()
+{
+    for (int i = 0; i < LoadedCount; i++) {
+        free(LoadedNames[i]);
+        LoadedNames[i] = NULL;
+    }
+    LoadedCount = 0;
+}
+
+bool AppendLoadedName(const char* name)
+{
+    if (LoadedCount >= MaxTradeNames)
+        return true;
+    size_t n = strlen(name);
+    char* copy = (char*)malloc(n + 1);
+    if (!copy)
+        return false;
+    memcpy(copy, name, n + 1);
+    LoadedNames[LoadedCount++] = copy;
+    return true;
+}
+
+void KeepLoadedNames()
+{
+    ClearTradeList();
+    memcpy(AlwaysTradeList, LoadedNames, sizeof AlwaysTradeList);
+    AlwaysTradeCount = LoadedCount;
+    memset(LoadedNames, 0, sizeof LoadedNames);
+    LoadedCount = 0;
+}

@@ -15,6 +15,14 @@ void EraseTradeName(int index);
 int TradeNameCount();
 const char* TradeNameAt(int index);
 
+/* The names of a load in progress, put in force only when the whole file
+ * was read: a failed read leaves the list as it was. */
+void ClearLoadedNames();
+/* False when no memory could be had for the copy. */
+bool AppendLoadedName(const char* name);
+/* The loaded names become the list; the old entries are released. */
+void KeepLoadedNames();
+
 /* Operations. Every change is saved, then the whole file is loaded again. */
 bool IsOnTradeList(const char* name);
 void ListTradeNames();

@@ -9,15 +9,18 @@
 #include <sys/types.h>
 
 #if defined(_WIN32)
+#  include <fcntl.h>
 #  include <io.h>
 #  include <windows.h>
 #else
+#  include <fcntl.h>
 #  include <limits.h>
 #  include <unistd.h>
 #endif
 
 IniCounters IniStats;
 int (*IniFailHook)(IniStep step);
+unsigned long IniFailedReads;
 
 namespace {
 
@@ -47,9 +50,16 @@ struct FileIdentity {
 
 enum { NativePathSize = 4096 };
 
+/* How the file's text is stored. The platform's functions read a file
+ * with a UTF-8 mark or a UTF-16 mark (either byte order) as Unicode and keep
+ * that form when they write it back; everything else is 8-bit text. */
+enum TextForm { FormPlain, FormUtf8, FormUtf16Le, FormUtf16Be };
+
 /* The one file kept parsed: the host uses a single settings file. */
 struct ParsedFile {
     bool valid;
+    bool unreadable; /* the file at identity could not be read: nothing is written */
+    TextForm form;
     char path[NativePathSize];
     FileIdentity identity;
     IniSection* sections;
@@ -58,6 +68,11 @@ struct ParsedFile {
 };
 
 ParsedFile Parsed;
+
+bool Fails(IniStep step)
+{
+    return IniFailHook && IniFailHook(step) != 0;
+}
 
 bool IsProfileSpace(char c)
 {
@@ -126,6 +141,8 @@ void FreeParsed()
     Parsed.sections = NULL;
     Parsed.count = Parsed.capacity = 0;
     Parsed.valid = false;
+    Parsed.unreadable = false;
+    Parsed.form = FormPlain;
 }
 
 IniSection* AppendSection(char* ownedName)
@@ -173,7 +190,11 @@ IniKey* AppendKey(IniSection* section, char* name, char* value)
     return key;
 }
 
-/* Builds the sections from the file's text, line by line. */
+/* Builds the sections from the file's text, line by line. A line ends at
+ * any run of CR and LF bytes, so CR-only files and a lone CR inside a line
+ * split as the platform splits them. A NUL byte is text like any other while
+ * the line is split at its '=' and trimmed; a name or value that holds one
+ * then ends there, as a C string does. */
 bool ParseText(const char* text, size_t length)
 {
     IniSection* current = AppendSection(CopyString(""));
@@ -182,14 +203,12 @@ bool ParseText(const char* text, size_t length)
     const char* end = text + length;
     const char* line = text;
     while (line < end) {
-        const char* lineEnd = (const char*)memchr(line, '\n', (size_t)(end - line));
-        if (!lineEnd)
-            lineEnd = end;
-        const char* next = lineEnd < end ? lineEnd + 1 : end;
-        /* A NUL ends the line's usable text. */
-        const char* nul = (const char*)memchr(line, '\0', (size_t)(lineEnd - line));
-        if (nul)
-            lineEnd = nul;
+        const char* lineEnd = line;
+        while (lineEnd < end && *lineEnd != '\n' && *lineEnd != '\r')
+            lineEnd++;
+        const char* next = lineEnd;
+        while (next < end && (*next == '\n' || *next == '\r'))
+            next++;
         const char* start = line;
         Trim(&start, &lineEnd);
         line = next;
@@ -234,6 +253,60 @@ bool ParseText(const char* text, size_t length)
         if (!AppendKey(current, name, value))
             return false;
     }
+    return true;
+}
+
+const unsigned char Utf8Mark[3] = {0xEF, 0xBB, 0xBF};
+
+/* Turns the file's bytes into the 8-bit text that is parsed, and tells the
+ * form to write back. Unicode text is taken only while every character is
+ * ASCII: beyond that the platform converts through the system's code page,
+ * which this layer cannot know, so such a file is not read (and so never
+ * written). On success *text is the parsed text, possibly in a new buffer
+ * that *owned takes. */
+bool DecodeText(const char* raw, size_t length, TextForm* form, const char** text, size_t* textLength, char** owned)
+{
+    *owned = NULL;
+    const unsigned char* bytes = (const unsigned char*)raw;
+    if (length >= 3 && memcmp(bytes, Utf8Mark, 3) == 0) {
+        *form = FormUtf8;
+        for (size_t i = 3; i < length; i++)
+            if (bytes[i] >= 0x80)
+                return false;
+        *text = raw + 3;
+        *textLength = length - 3;
+        return true;
+    }
+    if (length >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
+        bool little = bytes[0] == 0xFF;
+        *form = little ? FormUtf16Le : FormUtf16Be;
+        /* The platform reads an odd last byte together with whatever lies
+         * beyond the file in its memory: no result to match. */
+        if (length % 2 != 0)
+            return false;
+        size_t units = (length - 2) / 2;
+        char* narrow = (char*)malloc(units + 1);
+        if (!narrow)
+            return false;
+        for (size_t u = 0; u < units; u++) {
+            size_t at = 2 + 2 * u;
+            unsigned lo = bytes[at], hi = bytes[at + 1];
+            unsigned unit = little ? (lo | hi << 8) : (lo << 8 | hi);
+            if (unit >= 0x80) {
+                free(narrow);
+                return false;
+            }
+            narrow[u] = (char)unit;
+        }
+        narrow[units] = '\0';
+        *owned = narrow;
+        *text = narrow;
+        *textLength = units;
+        return true;
+    }
+    *form = FormPlain;
+    *text = raw;
+    *textLength = length;
     return true;
 }
 
@@ -292,48 +365,141 @@ bool SameIdentity(const FileIdentity& a, const FileIdentity& b)
            a.inode == b.inode && a.mode == b.mode;
 }
 
+/* The whole file's bytes into a new buffer. False when any of it cannot be
+ * had: the file cannot be opened, a read fails, fewer bytes come than the
+ * file holds, or there is no memory for them. A file that is not a regular
+ * file is never opened for reading (a FIFO would block the game). */
+bool ReadWholeFile(const char* native, FileIdentity* id, char** out, size_t* outLength)
+{
+    *out = NULL;
+    *outLength = 0;
+    size_t length = 0, capacity = 0;
+    char* text = NULL;
+    bool ok = true;
+#if defined(_WIN32)
+    FILE* file = Fails(IniStepReadOpen) ? NULL : fopen(native, "rb");
+    if (!file)
+        return false;
+    for (;;) {
+        if (length == capacity) {
+            size_t grown = capacity ? capacity * 2 : (size_t)(id->size > 0 ? id->size + 1 : 4096);
+            char* bigger = Fails(IniStepReadMemory) ? NULL : (char*)realloc(text, grown);
+            if (!bigger) {
+                ok = false;
+                break;
+            }
+            text = bigger;
+            capacity = grown;
+        }
+        size_t got = fread(text + length, 1, capacity - length, file);
+        if (got == 0) {
+            ok = !ferror(file) && !Fails(IniStepRead);
+            break;
+        }
+        length += got;
+    }
+    fclose(file);
+#else
+    int fd = Fails(IniStepReadOpen) ? -1 : open(native, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
+    /* What was read is the file that this identity names. */
+    id->size = (int64_t)st.st_size;
+    id->modifiedSeconds = (int64_t)st.st_mtim.tv_sec;
+    id->modifiedNanoseconds = (int64_t)st.st_mtim.tv_nsec;
+    id->device = (uint64_t)st.st_dev;
+    id->inode = (uint64_t)st.st_ino;
+    id->mode = (unsigned)st.st_mode;
+    id->writable = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    for (;;) {
+        if (length == capacity) {
+            size_t grown = capacity ? capacity * 2 : (size_t)st.st_size + 1;
+            char* bigger = Fails(IniStepReadMemory) ? NULL : (char*)realloc(text, grown);
+            if (!bigger) {
+                ok = false;
+                break;
+            }
+            text = bigger;
+            capacity = grown;
+        }
+        /* A failing read step ends the file early, as a short read does. */
+        ssize_t got = Fails(IniStepRead) ? 0 : read(fd, text + length, capacity - length);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        length += (size_t)got;
+    }
+    close(fd);
+#endif
+    if (ok && (int64_t)length < id->size)
+        ok = false;
+    if (!ok) {
+        free(text);
+        return false;
+    }
+    *out = text;
+    *outLength = length;
+    return true;
+}
+
 /* Reads the file into Parsed unless what is kept is still the file on disk.
- * A missing, unreadable or non-regular file parses as empty. */
+ * A missing file parses as empty. A file that is there but cannot be read
+ * whole is remembered as unreadable: reads give their defaults, and no write
+ * touches it, since a write would replace the file with what little was
+ * read. */
 bool Refresh(const char* path)
 {
     char native[NativePathSize];
     NativePath(path, native, sizeof native);
     FileIdentity id = Identify(native);
-    if (Parsed.valid && strcmp(Parsed.path, native) == 0 && SameIdentity(Parsed.identity, id))
-        return true;
+    if ((Parsed.valid || Parsed.unreadable) && strcmp(Parsed.path, native) == 0 && SameIdentity(Parsed.identity, id)) {
+        /* Every read of an unreadable file counts, not just the first. */
+        if (Parsed.unreadable)
+            IniFailedReads++;
+        return Parsed.valid;
+    }
     FreeParsed();
     memcpy(Parsed.path, native, sizeof native);
-    Parsed.identity = id;
-    char* text = NULL;
+    char* raw = NULL;
     size_t length = 0;
-    if (id.exists && id.regular) {
-        FILE* file = fopen(native, "rb");
-        if (file) {
-            size_t capacity = 0;
-            for (;;) {
-                if (length == capacity) {
-                    size_t grown = capacity ? capacity * 2 : 4096;
-                    char* bigger = (char*)realloc(text, grown);
-                    if (!bigger)
-                        break;
-                    text = bigger;
-                    capacity = grown;
-                }
-                size_t got = fread(text + length, 1, capacity - length, file);
-                if (got == 0)
-                    break;
-                length += got;
-            }
-            fclose(file);
-        }
-    }
-    IniStats.parses++;
-    bool ok = ParseText(text ? text : "", length);
-    free(text);
-    if (!ok) {
-        FreeParsed();
+    if (id.exists && (!id.regular || !ReadWholeFile(native, &id, &raw, &length))) {
+        Parsed.identity = id;
+        Parsed.unreadable = true;
+        IniFailedReads++;
         return false;
     }
+    Parsed.identity = id;
+    IniStats.parses++;
+    TextForm form = FormPlain;
+    const char* text = "";
+    size_t textLength = 0;
+    char* decoded = NULL;
+    if (!DecodeText(raw ? raw : "", length, &form, &text, &textLength, &decoded)) {
+        free(raw);
+        Parsed.unreadable = true;
+        IniFailedReads++;
+        return false;
+    }
+    bool ok = ParseText(text, textLength);
+    free(decoded);
+    free(raw);
+    if (!ok) {
+        FreeParsed();
+        Parsed.unreadable = true;
+        memcpy(Parsed.path, native, sizeof native);
+        Parsed.identity = id;
+        IniFailedReads++;
+        return false;
+    }
+    Parsed.form = form;
     Parsed.valid = true;
     return true;
 }
@@ -420,11 +586,6 @@ char* Serialize(size_t* outLength)
     return buffer;
 }
 
-bool Fails(IniStep step)
-{
-    return IniFailHook && IniFailHook(step) != 0;
-}
-
 /* The file a rewrite replaces: a link is followed so that it stays a link. */
 void ReplacementTarget(const char* native, char* target, size_t size)
 {
@@ -438,15 +599,57 @@ void ReplacementTarget(const char* native, char* target, size_t size)
     snprintf(target, size, "%s", native);
 }
 
+/* Creates a temporary file of a name of its own beside target, exclusively:
+ * a name that exists already, a planted link included, is never opened. */
+FILE* CreateTemporary(const char* target, char* temporary, size_t size)
+{
+    static unsigned long sequence;
+#if defined(_WIN32)
+    unsigned long process = (unsigned long)GetCurrentProcessId();
+#else
+    unsigned long process = (unsigned long)getpid();
+#endif
+    for (int attempt = 0; attempt < 100; attempt++) {
+        int n = snprintf(temporary, size, "%s.kestrin-%lx-%lx", target, process, ++sequence);
+        if (n < 0 || (size_t)n >= size)
+            return NULL;
+#if defined(_WIN32)
+        int fd = _open(temporary, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return NULL;
+        }
+        FILE* file = _fdopen(fd, "wb");
+        if (!file) {
+            _close(fd);
+            remove(temporary);
+        }
+        return file;
+#else
+        int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return NULL;
+        }
+        FILE* file = fdopen(fd, "wb");
+        if (!file) {
+            close(fd);
+            remove(temporary);
+        }
+        return file;
+#endif
+    }
+    return NULL;
+}
+
 bool ReplaceFile(const char* native, const char* text, size_t length, unsigned mode)
 {
     char target[NativePathSize];
     ReplacementTarget(native, target, sizeof target);
-    char temporary[NativePathSize + 16];
-    int n = snprintf(temporary, sizeof temporary, "%s.kestrin-new", target);
-    if (n < 0 || (size_t)n >= sizeof temporary)
-        return false;
-    FILE* file = Fails(IniStepOpen) ? NULL : fopen(temporary, "wb");
+    char temporary[NativePathSize + 40];
+    FILE* file = Fails(IniStepOpen) ? NULL : CreateTemporary(target, temporary, sizeof temporary);
     if (!file)
         return false;
 #if !defined(_WIN32)
@@ -475,18 +678,60 @@ bool ReplaceFile(const char* native, const char* text, size_t length, unsigned m
     return ok;
 }
 
+/* The bytes to store for the text in the file's form: a Unicode file keeps
+ * its mark and form. Unicode forms take ASCII text only (see DecodeText):
+ * anything else would not be what the platform writes, so nothing is. */
+char* EncodeText(const char* text, size_t length, TextForm form, size_t* outLength)
+{
+    if (form == FormPlain) {
+        char* copy = (char*)malloc(length + 1);
+        if (copy) {
+            memcpy(copy, text, length);
+            *outLength = length;
+        }
+        return copy;
+    }
+    for (size_t i = 0; i < length; i++)
+        if ((unsigned char)text[i] >= 0x80)
+            return NULL;
+    if (form == FormUtf8) {
+        char* out = (char*)malloc(length + 3);
+        if (out) {
+            memcpy(out, Utf8Mark, 3);
+            memcpy(out + 3, text, length);
+            *outLength = length + 3;
+        }
+        return out;
+    }
+    bool little = form == FormUtf16Le;
+    char* out = (char*)malloc(2 * length + 2);
+    if (!out)
+        return NULL;
+    out[0] = (char)(little ? 0xFF : 0xFE);
+    out[1] = (char)(little ? 0xFE : 0xFF);
+    for (size_t i = 0; i < length; i++) {
+        out[2 + 2 * i] = little ? text[i] : '\0';
+        out[3 + 2 * i] = little ? '\0' : text[i];
+    }
+    *outLength = 2 * length + 2;
+    return out;
+}
+
 /* Writes the parsed file back. On failure what is kept in memory is
  * dropped, so the next read sees the file as it is on disk. */
 void Save()
 {
     FileIdentity id = Parsed.identity;
+    TextForm form = Parsed.form;
     bool ok = !(id.exists && (!id.regular || !id.writable));
 #if !defined(_WIN32)
     ok = ok && !(id.exists && access(Parsed.path, W_OK) != 0);
 #endif
-    size_t length = 0;
+    size_t length = 0, storedLength = 0;
     char* text = ok ? Serialize(&length) : NULL;
-    ok = ok && text && ReplaceFile(Parsed.path, text, length, id.exists ? id.mode : 0);
+    char* stored = text ? EncodeText(text, length, form, &storedLength) : NULL;
+    ok = ok && stored && ReplaceFile(Parsed.path, stored, storedLength, id.exists ? id.mode : 0);
+    free(stored);
     FreeParsed();
     if (!ok) {
         free(text);
@@ -498,6 +743,7 @@ void Save()
      * file as it stands on disk, as the platform's functions do. */
     if (ParseText(text, length)) {
         Parsed.valid = true;
+        Parsed.form = form;
         Parsed.identity = Identify(Parsed.path);
     } else {
         FreeParsed();

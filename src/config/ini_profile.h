@@ -3,15 +3,26 @@
  * private-profile functions. It gives the same results as those functions:
  * section and key names compared without case, the first section of a name
  * is the one read and written, values trimmed of surrounding blanks and of
- * one pair of matching quotes, the file written with CRLF line ends, a new
- * key appended to its section and a new section appended to the file.
+ * one pair of matching quotes, lines ended by any run of CR and LF, a name
+ * or value ending at a NUL byte, the file written with CRLF line ends, a new
+ * key appended to its section and a new section appended to the file. A
+ * file with a UTF-8 or UTF-16 mark is read and written back in its form
+ * while its text is ASCII; one with other characters in it is treated as a
+ * file that cannot be read, since the platform would convert them through
+ * the system's code page.
  *
  * The parsed file is kept while the file on disk is unchanged (size,
  * modification time, identity), so a run of reads parses it once. Every
- * change is written with one atomic rewrite: a temporary file in the same
- * folder, flushed, then renamed over the old one. A change that would leave
- * the text as it is does not touch the file. A failed write leaves the old
- * file whole and reports nothing.
+ * change is written with one atomic rewrite: a temporary file of a unique
+ * name, created exclusively in the same folder, flushed, then renamed over
+ * the old one. A change that would leave the text as it is does not touch
+ * the file. A failed write leaves the old file whole and reports nothing.
+ *
+ * A file that is there but cannot be read whole (not a regular file, an
+ * open or read that fails, fewer bytes than it holds, no memory for it)
+ * reads as missing, every read giving its default, and is never written:
+ * a write would replace it with what little was read. IniFailedReads
+ * counts such reads, so that a caller can tell them from a missing file.
  */
 #ifndef KESTRIN_CONFIG_INI_PROFILE_H
 #define KESTRIN_CONFIG_INI_PROFILE_H
@@ -48,8 +59,13 @@ void IniWriteString(const char* section, const char* key, const char* value, con
  * exist is created only when the list holds a key. */
 void IniWriteSection(const char* section, const char* keyList, const char* path);
 
-/* Drops the parsed file kept in memory. */
+/* Drops the parsed file kept in memory: the next call reads the file again,
+ * whatever its identity says. */
 void IniForget();
+
+/* Reads (and writes, which read first) that found the file there but could
+ * not read it, since the start; each such call counts. */
+extern unsigned long IniFailedReads;
 
 /* Counters of real file work, for the tests and benchmarks that guard the
  * per-frame and per-load costs. */
@@ -60,9 +76,14 @@ struct IniCounters {
 };
 extern IniCounters IniStats;
 
-/* Fault seam: the steps of a rewrite that can fail. When IniFailHook is set
- * and returns non-zero for a step, that step fails as the system call would. */
-enum IniStep { IniStepOpen, IniStepWrite, IniStepFlush, IniStepClose, IniStepRename };
+/* Fault seam: the steps of a rewrite, and of a read, that can fail. When
+ * IniFailHook is set and returns non-zero for a step, that step fails as the
+ * system call would: the read's open as for an unreadable file, the read
+ * itself by ending early (a short read), its memory as an allocation. */
+enum IniStep {
+    IniStepOpen, IniStepWrite, IniStepFlush, IniStepClose, IniStepRename,
+    IniStepReadOpen, IniStepRead, IniStepReadMemory
+};
 extern int (*IniFailHook)(IniStep step);
 
 #endif

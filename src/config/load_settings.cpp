@@ -4,7 +4,11 @@
 #include "config/always_trade_list.h"
 #include "config/settings_file.h"
 #include "config/settings_section.h"
+#include "config/settings_session.h"
 #include "config/trade_options.h"
+#include "host/tivmain.h"
+#include "plugin/plugin_identity.h"
+#include "text/chat_line.h"
 #include "text/text.h"
 
 TradeOptionsRecord TradeOptions;
@@ -15,6 +19,22 @@ enum { MaxDelay = 150 };
  * host's stack. */
 static SettingsSectionRecord Section;
 
+/* The five flags in the order a load reads and writes them, and whether
+ * the file already holds each in normal form (its write would change
+ * nothing, so it is not made). */
+static const char* const FlagKeys[5] = {"AutoAcceptEveryone", "ReportTradeReject", "EchoTradeInfo",
+                                        "AllowGoldandLowerDump", "AutoReject"};
+static bool FlagHeldNormal[5];
+
+/* What this client knows of its loads. */
+static bool LoadedOnce;           /* InitializePlugin's load has run */
+static SettingsStamp LoadedStamp; /* the file as the last load left it */
+static bool LoadedAFile;          /* a load has found (or made) the file */
+static bool LastLoadFailed;       /* the last load kept what was in memory */
+static bool LastFailureWasGone;
+static bool FailureTold;
+static unsigned long Notices;
+
 /* True when the first four characters are TRUE in any ASCII case. */
 static bool ReadsAsTrue(const char* value)
 {
@@ -23,37 +43,39 @@ static bool ReadsAsTrue(const char* value)
     return EqualIgnoringCase(head, "TRUE");
 }
 
-/* Reads one flag (default "TRUE") and writes it back in normal form,
- * unless the file holds it so already (the write would change nothing). */
-static bool LoadFlag(const char* key)
+/* Reads flag number i (default "TRUE") from the Settings section as read,
+ * and notes whether the file holds it in normal form already. */
+static bool ReadFlag(int i)
 {
     char value[TextBufferSize];
-    SectionValue(&Section, key, "TRUE", value, sizeof value);
+    SectionValue(&Section, FlagKeys[i], "TRUE", value, sizeof value);
     bool set = ReadsAsTrue(value);
-    const char* normal = set ? "TRUE" : "FALSE";
-    if (!SectionHolds(&Section, key, normal))
-        SettingsWriteString("Settings", key, normal);
+    FlagHeldNormal[i] = SectionHolds(&Section, FlagKeys[i], set ? "TRUE" : "FALSE");
     return set;
 }
 
-void LoadSettings()
+/* Every key a load reads, into options and the loaded names; nothing is
+ * written and nothing in force changes here. False when a name could not
+ * be kept for want of memory. */
+static bool ReadSettingsKeys(TradeOptionsRecord* options)
 {
-    /* A flag's write changes only its own key, so the values read before
-     * the writes are the ones a read after them would give. */
     ReadSettingsSection("Settings", &Section);
-    TradeOptions.AutoAcceptEveryone = LoadFlag("AutoAcceptEveryone");
-    TradeOptions.ReportTradeReject = LoadFlag("ReportTradeReject");
-    TradeOptions.EchoTradeInfo = LoadFlag("EchoTradeInfo");
-    TradeOptions.AllowGoldandLowerDump = LoadFlag("AllowGoldandLowerDump");
-    TradeOptions.AutoReject = LoadFlag("AutoReject");
+    options->AutoAcceptEveryone = ReadFlag(0);
+    options->ReportTradeReject = ReadFlag(1);
+    options->EchoTradeInfo = ReadFlag(2);
+    options->AllowGoldandLowerDump = ReadFlag(3);
+    options->AutoReject = ReadFlag(4);
 
     char value[TextBufferSize];
     SectionValue(&Section, "AutoDelay", "0", value, sizeof value);
     int32_t delay = ReadNumber(value);
-    TradeOptions.AutoDelay = (delay < 0 || delay > MaxDelay) ? 0 : delay;
+    options->AutoDelay = (delay < 0 || delay > MaxDelay) ? 0 : delay;
 
+    /* Names as the same look at the file gave Settings: one consistent
+     * file per load. */
     ReadKeptSettingsSection("Names", &Section);
-    ClearTradeList();
+    ClearLoadedNames();
+    bool whole = true;
     for (int i = 0; i < MaxTradeNames; i++) {
         char key[16];
         snprintf(key, sizeof key, "Name%d", i);
@@ -61,6 +83,115 @@ void LoadSettings()
         if (value[0] == '\0')
             continue;
         LowerAscii(value);
-        AppendTradeName(value);
+        whole = AppendLoadedName(value) && whole;
     }
+    return whole;
+}
+
+/* The five flags back in normal form, in their order; a flag the file
+ * already holds so is left alone. */
+static void WriteFlagsBack(const TradeOptionsRecord* options)
+{
+    const bool set[5] = {options->AutoAcceptEveryone, options->ReportTradeReject, options->EchoTradeInfo,
+                         options->AllowGoldandLowerDump, options->AutoReject};
+    for (int i = 0; i < 5; i++)
+        if (!FlagHeldNormal[i])
+            SettingsWriteString("Settings", FlagKeys[i], set[i] ? "TRUE" : "FALSE");
+}
+
+void TellSettingsKept(bool again)
+{
+    if (FailureTold && !again)
+        return;
+    FailureTold = true;
+    Notices++;
+    if (LastFailureWasGone)
+        WriteChatLine("\ar%s\aw::\ay%s is gone; keeping your options and list, and writing nothing until it is back.",
+                      PluginName, SettingsFilePath);
+    else
+        WriteChatLine("\ar%s\aw::\ayCannot read %s; keeping your options and list, and writing nothing.",
+                      PluginName, SettingsFilePath);
+}
+
+/* A file that is gone after this client had loaded it, or that is there
+ * but cannot be read, leaves the options and list as they are and gets no
+ * write: writing the defaults would replace the player's list and switch
+ * to accepting everyone. Only a first load without any file creates one. */
+void LoadSettings()
+{
+    LoadedOnce = true;
+    BeginSettingsWork();
+    SettingsStamp before;
+    LookAtSettingsFile(&before);
+    bool gone = !before.exists && LoadedAFile;
+    bool unreadable = before.exists && !before.regular;
+    if (!gone && !unreadable) {
+        unsigned long failures = SettingsFailedReads();
+        TradeOptionsRecord read;
+        memset(&read, 0, sizeof read); /* padding too: the record is copied whole */
+        bool whole = ReadSettingsKeys(&read);
+        unreadable = !whole || SettingsFailedReads() != failures;
+        if (!unreadable) {
+            WriteFlagsBack(&read);
+            TradeOptions = read;
+            KeepLoadedNames();
+        } else {
+            ClearLoadedNames();
+        }
+    }
+    if (gone || unreadable) {
+        bool streak = LastLoadFailed && LastFailureWasGone == gone;
+        LastLoadFailed = true;
+        LastFailureWasGone = gone;
+        LoadedStamp = before;
+        if (!streak)
+            FailureTold = false;
+        TellSettingsKept(false);
+    } else {
+        LookAtSettingsFile(&LoadedStamp);
+        LoadedAFile = LoadedAFile || LoadedStamp.exists;
+        LastLoadFailed = false;
+        FailureTold = false;
+    }
+    CloseWorkForChange();
+    EndSettingsWork();
+}
+
+/* One look; no read while the file is as the last load left it. */
+static bool SettingsFileChanged()
+{
+    SettingsStamp now;
+    LookAtSettingsFile(&now);
+    return !SameSettingsStamp(&now, &LoadedStamp);
+}
+
+void RefreshSettingsIfChanged()
+{
+    if (LoadedOnce && SettingsFileChanged())
+        LoadSettings();
+}
+
+bool BringSettingsUpToDate()
+{
+    unsigned long notices = Notices;
+    if (LastLoadFailed || SettingsFileChanged())
+        LoadSettings();
+    if (LastLoadFailed && Notices == notices)
+        TellSettingsKept(true);
+    return !LastLoadFailed;
+}
+
+bool SettingsFileGone()
+{
+    if (!LoadedAFile)
+        return false;
+    SettingsStamp now;
+    LookAtSettingsFile(&now);
+    return !now.exists;
+}
+
+void ForgetLoadHistory()
+{
+    memset(&LoadedStamp, 0, sizeof LoadedStamp);
+    LoadedOnce = LoadedAFile = LastLoadFailed = LastFailureWasGone = FailureTold = false;
 }

@@ -1,12 +1,18 @@
 #include "config/settings_file.h"
 
 #include <stdio.h>
+#include <string.h>
 
+#include "config/settings_lock.h"
+#include "config/settings_session.h"
 #include "plugin/plugin_identity.h"
 
 #if defined(_WIN32)
 #  include <windows.h>
 #else
+#  include <sys/stat.h>
+#  include <time.h>
+
 #  include "config/ini_profile.h"
 #endif
 
@@ -57,9 +63,26 @@ size_t SettingsReadKeptSection(const char* section, char* buffer, size_t size)
 #endif
 }
 
-void SettingsWriteString(const char* section, const char* key, const char* value)
+/* A write made outside any settings work is an option change of the
+ * command, which a LoadSettings always follows: it opens the work that the
+ * load closes, so the write and the load run under one lock. Such a write
+ * is not made over a file that is gone since the last load, which would
+ * leave a file of that one key. */
+static bool MayWrite()
 {
     if (SettingsFilePath[0] == '\0')
+        return false;
+    if (SettingsLockDepth() == 0) {
+        OpenWorkForChange();
+        if (SettingsFileGone())
+            return false;
+    }
+    return true;
+}
+
+void SettingsWriteString(const char* section, const char* key, const char* value)
+{
+    if (!MayWrite())
         return;
 #if defined(_WIN32)
     WritePrivateProfileStringA(section, key, value, SettingsFilePath);
@@ -70,7 +93,7 @@ void SettingsWriteString(const char* section, const char* key, const char* value
 
 void SettingsWriteSection(const char* section, const char* keyList)
 {
-    if (SettingsFilePath[0] == '\0')
+    if (!MayWrite())
         return;
 #if defined(_WIN32)
     WritePrivateProfileSectionA(section, keyList, SettingsFilePath);
@@ -90,4 +113,78 @@ void SettingsRelease()
 #if !defined(_WIN32)
     IniForget();
 #endif
+    ReleaseSettingsLock();
+    ForgetLoadHistory();
+}
+
+void SettingsForgetFile()
+{
+#if !defined(_WIN32)
+    IniForget();
+#endif
+    /* The platform's functions read the file again whenever its time has
+     * changed. Asking them to drop their copy (all three names absent) is
+     * not done: Wine then writes back a copy it still holds as changed,
+     * even over a file that has gone. */
+}
+
+unsigned long SettingsFailedReads()
+{
+#if defined(_WIN32)
+    return 0;
+#else
+    return IniFailedReads;
+#endif
+}
+
+/* File times closer to the look than this may still change unseen: the
+ * file clock of common file systems ticks in steps up to 2 seconds. */
+static const int64_t RecentSeconds = 2;
+
+void LookAtSettingsFile(SettingsStamp* stamp)
+{
+    memset(stamp, 0, sizeof *stamp);
+    if (SettingsFilePath[0] == '\0')
+        return;
+#if defined(_WIN32)
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(SettingsFilePath, GetFileExInfoStandard, &data))
+        return;
+    stamp->exists = true;
+    stamp->regular = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    stamp->size = (int64_t)(((uint64_t)data.nFileSizeHigh << 32) | data.nFileSizeLow);
+    stamp->modified = (int64_t)(((uint64_t)data.ftLastWriteTime.dwHighDateTime << 32) | data.ftLastWriteTime.dwLowDateTime);
+    stamp->identity[0] = (int64_t)(((uint64_t)data.ftCreationTime.dwHighDateTime << 32) | data.ftCreationTime.dwLowDateTime);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    int64_t nowTicks = (int64_t)(((uint64_t)now.dwHighDateTime << 32) | now.dwLowDateTime);
+    stamp->recent = stamp->modified > nowTicks - RecentSeconds * 10000000;
+#else
+    char native[PathBufferSize];
+    snprintf(native, sizeof native, "%s", SettingsFilePath);
+    for (char* p = native; *p; p++)
+        if (*p == '\\')
+            *p = '/';
+    struct stat st;
+    if (stat(native, &st) != 0)
+        return;
+    stamp->exists = true;
+    stamp->regular = S_ISREG(st.st_mode);
+    stamp->size = (int64_t)st.st_size;
+    stamp->modified = (int64_t)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
+    stamp->identity[0] = (int64_t)st.st_dev;
+    stamp->identity[1] = (int64_t)st.st_ino;
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    int64_t nowNs = (int64_t)now.tv_sec * 1000000000 + now.tv_nsec;
+    stamp->recent = stamp->modified > nowNs - RecentSeconds * 1000000000;
+#endif
+}
+
+bool SameSettingsStamp(const SettingsStamp* a, const SettingsStamp* b)
+{
+    if (!a->exists || !b->exists)
+        return a->exists == b->exists;
+    return !a->recent && !b->recent && a->regular == b->regular && a->size == b->size &&
+           a->modified == b->modified && a->identity[0] == b->identity[0] && a->identity[1] == b->identity[1];
 }

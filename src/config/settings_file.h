@@ -9,6 +9,7 @@
 #define KESTRIN_CONFIG_SETTINGS_FILE_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 /* The value, or def when missing; cut to size-1 bytes and terminated. */
 void SettingsReadString(const char* section, const char* key, const char* def, char* buffer, size_t size);
@@ -29,5 +30,35 @@ void SettingsClearSection(const char* section);
 void SettingsWriteSection(const char* section, const char* keyList);
 /* Releases what the settings layer keeps in memory; called at unload. */
 void SettingsRelease();
+
+/* Drops what Kestrin's own layer keeps of the file between calls, so that
+ * the next read reads the file as it is on disk: another client may have
+ * replaced it within the same tick of the file clock, or a hand edit kept
+ * its size and time, which the kept identity alone would not show. */
+void SettingsForgetFile();
+
+/* Reads that found the file there but could not read it, since the start.
+ * The platform's functions do not tell such a read from a missing file, so
+ * on Windows only what a look shows (not a regular file) counts. */
+unsigned long SettingsFailedReads();
+
+/* What one cheap look at the settings file shows, without reading it: its
+ * time, size and identity. */
+struct SettingsStamp {
+    bool exists;
+    bool regular;
+    /* Changed so lately that a further change within the same tick of the
+     * file clock would not alter the stamp: such a stamp never counts as
+     * unchanged. */
+    bool recent;
+    int64_t size;
+    int64_t modified;
+    int64_t identity[2];
+};
+
+/* One look at the file (one system call). */
+void LookAtSettingsFile(SettingsStamp* stamp);
+/* True when both looks show the same settled file, or both show none. */
+bool SameSettingsStamp(const SettingsStamp* a, const SettingsStamp* b);
 
 #endif

@@ -4,6 +4,7 @@
 
 #include "config/always_trade_list.h"
 #include "config/settings_file.h"
+#include "config/settings_session.h"
 #include "config/trade_options.h"
 #include "host/tivmain.h"
 #include "text/chat_line.h"
@@ -26,7 +27,7 @@ void ListTradeNames()
         WriteChatLine("\aw-- '\at%s\aw'", TradeNameAt(i));
 }
 
-void AddTradeName(const char* text)
+static void AddToCurrentList(const char* text)
 {
     if (text[0] == '\0')
         return;
@@ -50,7 +51,7 @@ void AddTradeName(const char* text)
     LoadSettings();
 }
 
-void RemoveTradeName(const char* name)
+static void RemoveFromCurrentList(const char* name)
 {
     bool removed = false;
     int i = 0;
@@ -106,4 +107,25 @@ void SaveTradeList()
         keyList[1] = '\0';
     SettingsWriteSection("Names", keyList);
     free(keyList);
+}
+
+/* A change applies to the file's current list: another client, or a hand
+ * edit, may have changed it since this client's last load. The whole
+ * change runs as one piece of settings work, so no other client writes
+ * between the load and the save. A file that cannot be read gets no
+ * change at all. */
+void AddTradeName(const char* text)
+{
+    BeginSettingsWork();
+    if (BringSettingsUpToDate())
+        AddToCurrentList(text);
+    EndSettingsWork();
+}
+
+void RemoveTradeName(const char* name)
+{
+    BeginSettingsWork();
+    if (BringSettingsUpToDate())
+        RemoveFromCurrentList(name);
+    EndSettingsWork();
 }

@@ -20,7 +20,13 @@ struct TradeOptionsRecord {
 extern TradeOptionsRecord TradeOptions;
 
 /* Reads the whole settings file into TradeOptions and AlwaysTradeList,
- * writing the five flags back as "TRUE" or "FALSE". Prints nothing. */
+ * writing the five flags back as "TRUE" or "FALSE". Prints nothing, but
+ * for a file it cannot read (see load_settings.cpp): then options and
+ * list stay as they are, nothing is written, and the player is told once. */
 void LoadSettings();
+
+/* Loads the file when one look shows it changed since the last load (by
+ * another client or by hand); otherwise touches nothing but that look. */
+void RefreshSettingsIfChanged();
 
 #endif

@@ -98,6 +98,7 @@ void RunTradeWatcher()
     ParseMacroData(NameScratch);
     CopyText(TradeState.TraderName, sizeof TradeState.TraderName, NameScratch);
 
+    RefreshSettingsIfChanged();
     EvaluateTrade();
     ApplyAlwaysTradeGate();
     if (!TradeState.Rejected && TradeState.AcceptDeferred)

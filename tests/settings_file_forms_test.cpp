@@ -1,0 +1,173 @@
+/* Settings files in the forms players' editors leave them: byte-order marks,
+ * UTF-16, CR-only and lone-CR line ends, NUL bytes. Each is read as the
+ * platform's private-profile functions read it (the Windows leg runs these
+ * against them), and a hand edit is always seen by a reload. */
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include "plugin_fixture.h"
+
+using test::PluginTest;
+
+namespace {
+
+class SettingsForms : public PluginTest {
+protected:
+    std::vector<std::string> Status()
+    {
+        sim::ClearEvents();
+        Type("/autotrade");
+        std::vector<std::string> lines = Chat();
+        return std::vector<std::string>(lines.begin() + 2, lines.begin() + 9);
+    }
+    std::vector<std::string> List()
+    {
+        sim::ClearEvents();
+        Type("/autotrade list");
+        return Chat();
+    }
+    std::string Raw() const { return test::ReadFile(iniPath()); }
+    void SetRaw(const std::string& bytes) { test::WriteFile(iniPath(), bytes); }
+};
+
+/* A literal with its NUL bytes. */
+template <size_t N>
+std::string Bytes(const char (&text)[N])
+{
+    return std::string(text, N - 1);
+}
+
+std::string Utf16(const std::string& ascii, bool little)
+{
+    std::string out = little ? std::string("\xff\xfe") : std::string("\xfe\xff");
+    for (char c : ascii) {
+        out += little ? c : '\0';
+        out += little ? '\0' : c;
+    }
+    return out;
+}
+
+const char NormalTail[] = "ReportTradeReject=TRUE\r\nEchoTradeInfo=TRUE\r\nAllowGoldandLowerDump=TRUE\r\nAutoReject=TRUE\r\n";
+
+TEST_F(SettingsForms, MarksAndLineEndsAreReadAsThePlatformReadsThem)
+{
+    std::string bom = "\xef\xbb\xbf";
+    struct Case {
+        const char* what;
+        std::string stored;
+        std::string after; /* the file after the first load */
+    } cases[] = {
+        {"UTF-8 mark", bom + "[Settings]\r\nAutoAcceptEveryone=FALSE\r\n[Names]\r\nName0=Bob\r\n",
+         bom + "[Settings]\r\nAutoAcceptEveryone=FALSE\r\n" + NormalTail + "[Names]\r\nName0=Bob\r\n"},
+        {"UTF-16LE mark", Utf16("[Settings]\r\nAutoAcceptEveryone=FALSE\r\n[Names]\r\nName0=Bob\r\n", true),
+         Utf16(std::string("[Settings]\r\nAutoAcceptEveryone=FALSE\r\n") + NormalTail + "[Names]\r\nName0=Bob\r\n", true)},
+        {"UTF-16BE mark", Utf16("[Settings]\r\nAutoAcceptEveryone=FALSE\r\n[Names]\r\nName0=Bob\r\n", false),
+         Utf16(std::string("[Settings]\r\nAutoAcceptEveryone=FALSE\r\n") + NormalTail + "[Names]\r\nName0=Bob\r\n", false)},
+        {"CR-only lines", "[Settings]\rAutoAcceptEveryone=FALSE\r[Names]\rName0=Bob\r",
+         std::string("[Settings]\r\nAutoAcceptEveryone=FALSE\r\n") + NormalTail + "[Names]\r\nName0=Bob\r\n"},
+        {"a lone CR inside a line", "[Settings]\r\nAutoAcceptEveryone=FALSE\rtail\r\n[Names]\r\nName0=Bob\r\n",
+         std::string("[Settings]\r\nAutoAcceptEveryone=FALSE\r\ntail\r\n") + NormalTail + "[Names]\r\nName0=Bob\r\n"},
+        {"a NUL inside a key name", Bytes("[Settings]\r\nAutoAcceptEveryone=FALSE\r\n[Names]\r\nName0\0junk=Bob\r\n"),
+         std::string("[Settings]\r\nAutoAcceptEveryone=FALSE\r\n") + NormalTail + "[Names]\r\nName0=Bob\r\n"},
+        {"a NUL inside a value", Bytes("[Settings]\r\nAutoAcceptEveryone=FALSE\r\n[Names]\r\nName0=Bob\0Smith\r\n"),
+         std::string("[Settings]\r\nAutoAcceptEveryone=FALSE\r\n") + NormalTail + "[Names]\r\nName0=Bob\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetRaw(c.stored);
+        Start();
+        EXPECT_EQ(Status()[0], "Status AutoAcceptEveryone is Currently: \arOFF");
+        EXPECT_EQ(List(), std::vector<std::string>({
+                              "\amThere is <\ao1\am> name in your list of people to always trade with:",
+                              "\aw-- '\atbob\aw'",
+                          }));
+        EXPECT_EQ(Raw(), c.after);
+        Unload();
+    }
+}
+
+#if !defined(_WIN32)
+/* A marked Unicode file with other than ASCII in it: the platform converts
+ * it through the system's code page, which Kestrin's own layer cannot know.
+ * It leaves the file as it is and says so; nothing is accepted from
+ * everyone on its account. */
+TEST_F(SettingsForms, UnicodeTextBeyondAsciiIsLeftAloneAndThePlayerTold)
+{
+    std::string stored = "\xef\xbb\xbf[Settings]\r\nAutoAcceptEveryone=FALSE\r\n[Names]\r\nName0=J\xc3\xbcrgen\r\n";
+    SetRaw(stored);
+    Start();
+    std::vector<std::string> told = Chat();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("Cannot read"), std::string::npos) << told[0];
+    EXPECT_EQ(Status()[0], "Status AutoAcceptEveryone is Currently: \arOFF");
+    Type("/autotrade report");
+    Type("/autotrade bob");
+    EXPECT_EQ(Raw(), stored);
+}
+#endif
+
+/* A hand edit that keeps the size and the modification time is still seen
+ * by the reload, and the next change keeps it. */
+TEST_F(SettingsForms, AReloadAlwaysReadsTheFileAgain)
+{
+    SetIni("[Settings]\nAutoAcceptEveryone=FALSE\n[Names]\nName0=bob\n");
+    Start();
+    auto time = std::filesystem::last_write_time(iniPath());
+    std::string edited = Raw();
+    edited.replace(edited.find("bob"), 3, "eve");
+    SetRaw(edited);
+    std::filesystem::last_write_time(iniPath(), time);
+    Type("/autotrade reload");
+    EXPECT_EQ(List(), std::vector<std::string>({
+                          "\amThere is <\ao1\am> name in your list of people to always trade with:",
+                          "\aw-- '\ateve\aw'",
+                      }));
+    Type("/autotrade carl");
+    EXPECT_NE(Ini().find("Name0=eve\nName1=carl\n"), std::string::npos) << Ini();
+}
+
+/* The settings folder goes away while the game runs (and comes back): the
+ * options and list stay as they were, nothing is written, the player is
+ * told once; the folder back, the next change lands on the player's file. */
+TEST_F(SettingsForms, ASettingsFolderThatGoesAwayKeepsTheListAndOptions)
+{
+    std::string settings = dir.file("settings");
+    std::filesystem::create_directory(settings);
+    sim::SetSettingsDirectory(settings);
+    test::WriteFile(settings + "/Kestrin.ini", "[Settings]\r\nAutoAcceptEveryone=FALSE\r\n[Names]\r\nName0=bob\r\nName1=alice\r\n");
+    Start();
+    std::filesystem::rename(settings, dir.file("away"));
+
+    sim::ClearEvents();
+    Type("/autotrade report");
+    Type("/autotrade echo");
+    Type("/autotrade reload");
+    std::vector<std::string> chat = Chat();
+    EXPECT_EQ(std::count_if(chat.begin(), chat.end(), [](const std::string& l) { return l.find("is gone") != std::string::npos; }), 1)
+        << "told once";
+    std::vector<std::string> status = Status();
+    EXPECT_EQ(status[0], "Status AutoAcceptEveryone is Currently: \arOFF");
+    EXPECT_EQ(status[6], "There are <2> name(s) in your list of people to always trade with");
+    sim::ClearEvents();
+    Type("/autotrade carl");
+    chat = Chat();
+    ASSERT_EQ(chat.size(), 1u) << "a refused change says why, every time";
+    EXPECT_NE(chat[0].find("is gone"), std::string::npos);
+    EXPECT_FALSE(test::FileExists(settings));
+
+    /* Back, but empty: still nothing is written over what the player had. */
+    std::filesystem::create_directory(settings);
+    Type("/autotrade gold");
+    Type("/autotrade dave");
+    EXPECT_FALSE(test::FileExists(settings + "/Kestrin.ini"));
+    std::filesystem::remove(settings);
+
+    std::filesystem::rename(dir.file("away"), settings);
+    Type("/autotrade dave");
+    std::string now = test::Lf(test::ReadFile(settings + "/Kestrin.ini"));
+    EXPECT_NE(now.find("AutoAcceptEveryone=FALSE\n"), std::string::npos) << now;
+    EXPECT_NE(now.find("[Names]\nName0=bob\nName1=alice\nName2=dave\n"), std::string::npos) << now;
+}
+
+} /* namespace */
