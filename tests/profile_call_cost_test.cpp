@@ -86,6 +86,28 @@ protected:
         Counted = ProfileCalls();
         module.InitializePlugin();
     }
+    /* Dates the file an hour back and loads it again: a file written in
+     * the last two seconds always counts as changed (its time may not show
+     * a second write), so only a settled file is known unchanged by a
+     * look alone. */
+    void Settle()
+    {
+        HANDLE h = CreateFileA(iniPath().c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                               OPEN_EXISTING, 0, NULL);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        ULARGE_INTEGER t;
+        t.LowPart = now.dwLowDateTime;
+        t.HighPart = now.dwHighDateTime;
+        t.QuadPart -= 36000000000ull; /* one hour in 100 ns */
+        FILETIME past;
+        past.dwLowDateTime = t.LowPart;
+        past.dwHighDateTime = t.HighPart;
+        SetFileTime(h, NULL, NULL, &past);
+        CloseHandle(h);
+        Type("/autotrade reload");
+    }
     template <typename F>
     ProfileCalls Measure(F run)
     {
@@ -147,8 +169,8 @@ TEST_F(ProfileCallCost, TheFirstLoadReadsEachSectionOnce)
     }
 }
 
-/* Each command with 100 names: two section reads for its load, and one
- * write for what it stores. */
+/* Each command with 100 names on a settled file: two section reads for
+ * its load, and one write for what it stores. */
 TEST_F(ProfileCallCost, EachCommandReadsTwoSectionsAndWritesWhatItStores)
 {
     struct Case {
@@ -172,6 +194,7 @@ TEST_F(ProfileCallCost, EachCommandReadsTwoSectionsAndWritesWhatItStores)
     StartCounting();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
+        Settle();
         std::string before = Ini();
         ExpectCalls(Measure([&] { Type(c.command); }), c.calls);
         EXPECT_EQ(Ini() != before, c.calls.writeKey + c.calls.writeSection > 0) << "the file changes with a write";
@@ -194,6 +217,7 @@ TEST_F(ProfileCallCost, FramesCallNone)
 {
     SetIni(std::string(Normal) + "[Names]\n" + Names(100, 8));
     StartCounting();
+    Settle();
     Open("Bob");
     EXPECT_EQ(Measure([&] { Frames(3); }).all(), 0u);
     Put(9, "Item", true, 5, 20);

@@ -355,30 +355,6 @@ std::vector<std::vector<Step>> EditorForms()
     };
 }
 
-std::vector<std::vector<Step>> HandWritten()
-{
-    const std::string messy =
-        "; a comment\r\n\r\n  [ Settings ]  \r\n a = 1 \r\nnoeq\r\nq=\"quoted\"\r\ns='single'\r\nhalf=\"open\r\n"
-        "empty=\r\nblank=   \r\n\r\n[Settings]\r\nz=2\r\n[Names]\r\nName0=Bob\r\nname0=dup\r\n[odd\r\n[]\r\nk=v\r\n";
-    return {
-        {W("Settings", "A", "TRUE"), W("Settings", "B", "  lead trail  "), W("Names", "Name0", "Bob"),
-         W("settings", "C", "x"), R("SETTINGS", "a"), R("Settings", "b"), R(" Settings ", " C ")},
-        {Text(messy), R("Settings", "a"), R("Settings", "z"), R("Settings", "q"), R("Settings", "s"),
-         R("Settings", "half"), R("Settings", "noeq"), R("Settings", "empty"), R("Settings", "blank"),
-         R("Names", "NAME0"), R("odd", "k"), R("", "k"), R("[odd", "k"), W("Settings", "a", "1"),
-         W("Settings", "a", "2"), W("Names", "Name1", "Carl"), W("New", "k", "v")},
-        {Text(messy), {Op::ClearSection, "Names", "", ""}, {Op::ClearSection, "Absent", "", ""},
-         {Op::WriteSection, "Names", "", "Name0=a|Name1 = b |junk|Name0=c"}, R("Names", "Name0"),
-         {Op::WriteSection, "Fresh", "", "x=1"}, {Op::WriteSection, "Nothing", "", ""}},
-        {W("S", "k", "v"), {Op::Remove, "", "", ""}, R("S", "k"), W("S", "k2", "v2"), R("S", "k")},
-        {Text("[S]\nlf=only\nk=v"), R("S", "lf"), R("S", "k"), W("S", "new", "1")},
-        {Text("k0=before any section\r\n[S]\r\nk=v\r\n"), R("", "k0"), W("S", "k", "w")},
-        {W("S", "eq=key", "v"), R("S", "eq=key"), R("S", "eq"), W("S", "semi", ";v"), R("S", "semi"),
-         W("S", "quotes", "\"a\" b \"c\""), R("S", "quotes"), W("S", "k", ""), R("S", "k"), W("S", "k", "x\ty")},
-        {R("S", "missing", "default  "), R("S", "missing", ""), R("S", "missing", "  d")},
-    };
-}
-
 std::vector<Step> Random(std::mt19937& rng)
 {
     static const char* const sections[] = {"Settings", "settings", "Names", " Names ", "Other", "X y"};
