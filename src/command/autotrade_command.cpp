@@ -19,7 +19,7 @@ static void StoreFlag(const char* key, bool set)
 static void SetAcceptEveryone(bool set)
 {
     TradeOptions.AutoAcceptEveryone = set;
-    StoreFlag("AutoAcceptEveryone", set);
+    StoreFlag(SettingsFlagKeys[FlagAutoAcceptEveryone], set);
     WriteChatLine("AutoAcceptEveryone is now: %s", StateWord(set));
     LoadSettings();
 }
@@ -86,13 +86,13 @@ void AutoTradeCommand(void* player, char* args)
     else if (EqualIgnoringCase(args, "FALSE") || EqualIgnoringCase(args, "OFF"))
         SetAcceptEveryone(false);
     else if (EqualIgnoringCase(args, "report"))
-        Toggle(&TradeOptions.ReportTradeReject, "ReportTradeReject");
+        Toggle(&TradeOptions.ReportTradeReject, SettingsFlagKeys[FlagReportTradeReject]);
     else if (EqualIgnoringCase(args, "echo"))
-        Toggle(&TradeOptions.EchoTradeInfo, "EchoTradeInfo");
+        Toggle(&TradeOptions.EchoTradeInfo, SettingsFlagKeys[FlagEchoTradeInfo]);
     else if (EqualIgnoringCase(args, "gold"))
-        Toggle(&TradeOptions.AllowGoldandLowerDump, "AllowGoldandLowerDump");
+        Toggle(&TradeOptions.AllowGoldandLowerDump, SettingsFlagKeys[FlagAllowGoldandLowerDump]);
     else if (EqualIgnoringCase(args, "reject"))
-        Toggle(&TradeOptions.AutoReject, "AutoReject");
+        Toggle(&TradeOptions.AutoReject, SettingsFlagKeys[FlagAutoReject]);
     else if (EqualIgnoringCase(first, "delay"))
         SetDelay(args);
     else if (EqualIgnoringCase(first, "list"))

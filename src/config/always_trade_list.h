@@ -5,6 +5,9 @@
 
 enum { MaxTradeNames = 100 };
 
+/* The key of list entry i in the Names section: Name0 to Name99. */
+#define NAME_KEY_FORMAT "Name%d"
+
 /* Storage. Entries are owned copies, in order; at most MaxTradeNames. */
 void ClearTradeList();
 /* Appends a copy of name; does nothing when the list is full or memory is

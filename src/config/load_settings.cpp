@@ -13,18 +13,16 @@
 
 TradeOptionsRecord TradeOptions;
 
-enum { MaxDelay = 150 };
-
 /* The section being loaded; module-level, as it is too large for the
  * host's stack. */
 static SettingsSectionRecord Section;
 
-/* The five flags in the order a load reads and writes them, and whether
- * the file already holds each in normal form (its write would change
- * nothing, so it is not made). */
-static const char* const FlagKeys[5] = {"AutoAcceptEveryone", "ReportTradeReject", "EchoTradeInfo",
-                                        "AllowGoldandLowerDump", "AutoReject"};
-static bool FlagHeldNormal[5];
+const char* const SettingsFlagKeys[TradeFlagCount] = {"AutoAcceptEveryone", "ReportTradeReject", "EchoTradeInfo",
+                                                       "AllowGoldandLowerDump", "AutoReject"};
+
+/* Whether the file already holds each flag in normal form: its write would
+ * change nothing, so it is not made. */
+static bool FlagHeldNormal[TradeFlagCount];
 
 /* What this client knows of its loads. */
 static bool LoadedOnce;           /* InitializePlugin's load has run */
@@ -48,9 +46,9 @@ static bool ReadsAsTrue(const char* value)
 static bool ReadFlag(int i)
 {
     char value[TextBufferSize];
-    SectionValue(&Section, FlagKeys[i], "TRUE", value, sizeof value);
+    SectionValue(&Section, SettingsFlagKeys[i], "TRUE", value, sizeof value);
     bool set = ReadsAsTrue(value);
-    FlagHeldNormal[i] = SectionHolds(&Section, FlagKeys[i], set ? "TRUE" : "FALSE");
+    FlagHeldNormal[i] = SectionHolds(&Section, SettingsFlagKeys[i], set ? "TRUE" : "FALSE");
     return set;
 }
 
@@ -60,16 +58,16 @@ static bool ReadFlag(int i)
 static bool ReadSettingsKeys(TradeOptionsRecord* options)
 {
     ReadSettingsSection("Settings", &Section);
-    options->AutoAcceptEveryone = ReadFlag(0);
-    options->ReportTradeReject = ReadFlag(1);
-    options->EchoTradeInfo = ReadFlag(2);
-    options->AllowGoldandLowerDump = ReadFlag(3);
-    options->AutoReject = ReadFlag(4);
+    options->AutoAcceptEveryone = ReadFlag(FlagAutoAcceptEveryone);
+    options->ReportTradeReject = ReadFlag(FlagReportTradeReject);
+    options->EchoTradeInfo = ReadFlag(FlagEchoTradeInfo);
+    options->AllowGoldandLowerDump = ReadFlag(FlagAllowGoldandLowerDump);
+    options->AutoReject = ReadFlag(FlagAutoReject);
 
     char value[TextBufferSize];
     SectionValue(&Section, "AutoDelay", "0", value, sizeof value);
     int32_t delay = ReadNumber(value);
-    options->AutoDelay = (delay < 0 || delay > MaxDelay) ? 0 : delay;
+    options->AutoDelay = (delay < 0 || delay > MaxAutoDelay) ? 0 : delay;
 
     /* Names as the same look at the file gave Settings: one consistent
      * file per load. */
@@ -78,7 +76,7 @@ static bool ReadSettingsKeys(TradeOptionsRecord* options)
     bool whole = true;
     for (int i = 0; i < MaxTradeNames; i++) {
         char key[16];
-        snprintf(key, sizeof key, "Name%d", i);
+        snprintf(key, sizeof key, NAME_KEY_FORMAT, i);
         SectionValue(&Section, key, "", value, sizeof value);
         if (value[0] == '\0')
             continue;
@@ -92,11 +90,11 @@ static bool ReadSettingsKeys(TradeOptionsRecord* options)
  * already holds so is left alone. */
 static void WriteFlagsBack(const TradeOptionsRecord* options)
 {
-    const bool set[5] = {options->AutoAcceptEveryone, options->ReportTradeReject, options->EchoTradeInfo,
+    const bool set[TradeFlagCount] = {options->AutoAcceptEveryone, options->ReportTradeReject, options->EchoTradeInfo,
                          options->AllowGoldandLowerDump, options->AutoReject};
-    for (int i = 0; i < 5; i++)
+    for (int i = 0; i < TradeFlagCount; i++)
         if (!FlagHeldNormal[i])
-            SettingsWriteString("Settings", FlagKeys[i], set[i] ? "TRUE" : "FALSE");
+            SettingsWriteString("Settings", SettingsFlagKeys[i], set[i] ? "TRUE" : "FALSE");
 }
 
 void TellSettingsKept(bool again)

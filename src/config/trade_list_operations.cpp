@@ -90,14 +90,14 @@ void SaveTradeList()
         SettingsClearSection("Names");
         for (int i = 0; i < n; i++) {
             char key[16];
-            snprintf(key, sizeof key, "Name%d", i);
+            snprintf(key, sizeof key, NAME_KEY_FORMAT, i);
             SettingsWriteString("Names", key, TradeNameAt(i));
         }
         return;
     }
     size_t used = 0;
     for (int i = 0; i < n; i++) {
-        int written = snprintf(keyList + used, size - used, "Name%d=%s", i, TradeNameAt(i));
+        int written = snprintf(keyList + used, size - used, NAME_KEY_FORMAT "=%s", i, TradeNameAt(i));
         if (written < 0 || (size_t)written >= size - used)
             break;
         used += (size_t)written + 1;

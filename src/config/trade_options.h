@@ -7,6 +7,19 @@
 /* The longest delay, in tenths of a second; a load gives 0 for more. */
 enum { MaxAutoDelay = 150 };
 
+/* The five on/off options, in the order a load reads and writes them. */
+enum TradeFlag {
+    FlagAutoAcceptEveryone,
+    FlagReportTradeReject,
+    FlagEchoTradeInfo,
+    FlagAllowGoldandLowerDump,
+    FlagAutoReject,
+    TradeFlagCount
+};
+
+/* Their keys in the Settings section, by TradeFlag. */
+extern const char* const SettingsFlagKeys[TradeFlagCount];
+
 struct TradeOptionsRecord {
     bool AutoAcceptEveryone;
     bool ReportTradeReject;
