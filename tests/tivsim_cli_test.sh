@@ -133,5 +133,16 @@ else
   echo "FAIL interactive: $out"; failures=$((failures + 1))
 fi
 
+# The summary counts an accept that was cancelled because the offer changed
+# during the delay as one decision, not as an accept and a refusal.
+out=$(timeout 60 $runner "$tivsim" --plain "$here/../examples/swap-during-delay.scn" 2>&1 | tr -d '\r')
+if grep -qxF "trades decided: 3 (accepted 3, refused 0)" <<<"$out" &&
+   grep -qxF "  2 accepted with a delay, then cancelled: the offer changed during the delay" <<<"$out"; then
+  echo "ok   summary of accepts cancelled on a changed offer"
+  passes=$((passes + 1))
+else
+  echo "FAIL summary of accepts cancelled on a changed offer: $out"; failures=$((failures + 1))
+fi
+
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

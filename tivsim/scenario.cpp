@@ -581,7 +581,7 @@ PlayResult ScenarioPlayer::Finish()
         return PlayResult::Done;
     Flush();
 
-    int accepted = 0, refused = 0, completed = 0, cancelled = 0;
+    int accepted = 0, refused = 0, completed = 0, cancelled = 0, changed = 0;
     std::map<std::string, int> reasons;
     for (const Event& e : Events()) {
         if (e.kind == EventKind::Command) {
@@ -596,12 +596,19 @@ PlayResult ScenarioPlayer::Finish()
                 cancelled++;
         } else if (e.kind == EventKind::Chat && e.text.rfind("Reason: ", 0) == 0) {
             reasons[e.text.substr(8)]++;
+        } else if (e.kind == EventKind::Chat && e.text.find("changed during the delay") != std::string::npos) {
+            /* The cancel just before this line undoes an accept already
+             * counted; it is not a decision of its own. */
+            refused--;
+            changed++;
         }
     }
     fprintf(out_, "-- summary --\n");
     fprintf(out_, "trades decided: %d (accepted %d, refused %d)\n", accepted + refused, accepted, refused);
     for (const auto& reason : reasons)
         fprintf(out_, "  refused %dx: %s\n", reason.second, reason.first.c_str());
+    if (changed > 0)
+        fprintf(out_, "  %d accepted with a delay, then cancelled: the offer changed during the delay\n", changed);
     fprintf(out_, "trades completed: %d, cancelled: %d\n", completed, cancelled);
     if (!RegularOrAbsent(directory_ + "/Kestrin.ini")) {
         fprintf(out_, "settings file: not a regular file\n");
