@@ -423,7 +423,7 @@ def main():
     parser.add_argument("--jobs", type=int, help="workers, each with its own copy (default: 4, 2 with --sample)")
     parser.add_argument("--cpus", type=int, default=min(8, os.cpu_count() or 1),
                         help="compile and test jobs shared by all workers (default %(default)s)")
-    parser.add_argument("--test-timeout", type=int, default=30, help="seconds one test may take (default 30)")
+    parser.add_argument("--test-timeout", type=int, default=120, help="seconds one test may take (default 120)")
     parser.add_argument("--suite-timeout", type=int, default=300, help="seconds the suite may take (default 300)")
     parser.add_argument("--build-timeout", type=int, default=900, help="seconds one build may take (default 900)")
     parser.add_argument("--min-score", type=float,

@@ -74,6 +74,22 @@ protected:
     std::vector<std::string> Commands() const { return sim::Texts(sim::EventKind::Command); }
     std::vector<std::string> Debug() const { return sim::Texts(sim::EventKind::Debug); }
 
+    /* What /autotrade shows for the five flags, the delay and the count. */
+    std::vector<std::string> Status()
+    {
+        sim::ClearEvents();
+        Type("/autotrade");
+        std::vector<std::string> lines = Chat();
+        return std::vector<std::string>(lines.begin() + 2, lines.begin() + 9);
+    }
+    /* What /autotrade list shows. */
+    std::vector<std::string> List()
+    {
+        sim::ClearEvents();
+        Type("/autotrade list");
+        return Chat();
+    }
+
     TempDir dir;
     sim::PluginModule module;
 };

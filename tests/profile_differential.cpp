@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "file_forms.h"
+
 #include "config/always_trade_list.h"
 #include "config/ini_profile.h"
 #include "config/settings_file.h"
@@ -292,22 +294,6 @@ Step RFull(const std::string& sec, const std::string& key, const std::string& de
     return {Op::ReadFull, sec, key, def};
 }
 
-/* A literal with its NUL bytes. */
-template <size_t N>
-std::string Bytes(const char (&text)[N])
-{
-    return std::string(text, N - 1);
-}
-
-std::string Utf16(const std::string& ascii, bool little)
-{
-    std::string out = little ? std::string("\xff\xfe") : std::string("\xfe\xff");
-    for (char c : ascii) {
-        out += little ? c : '\0';
-        out += little ? '\0' : c;
-    }
-    return out;
-}
 
 /* The forms players' editors leave: marks, UTF-16, CR-only and lone-CR
  * lines, NUL bytes, values and names at the plug-in's 2047-character limit,

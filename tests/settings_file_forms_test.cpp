@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "file_forms.h"
 #include "plugin_fixture.h"
 
 using test::PluginTest;
@@ -14,39 +15,10 @@ namespace {
 
 class SettingsForms : public PluginTest {
 protected:
-    std::vector<std::string> Status()
-    {
-        sim::ClearEvents();
-        Type("/autotrade");
-        std::vector<std::string> lines = Chat();
-        return std::vector<std::string>(lines.begin() + 2, lines.begin() + 9);
-    }
-    std::vector<std::string> List()
-    {
-        sim::ClearEvents();
-        Type("/autotrade list");
-        return Chat();
-    }
     std::string Raw() const { return test::ReadFile(iniPath()); }
     void SetRaw(const std::string& bytes) { test::WriteFile(iniPath(), bytes); }
 };
 
-/* A literal with its NUL bytes. */
-template <size_t N>
-std::string Bytes(const char (&text)[N])
-{
-    return std::string(text, N - 1);
-}
-
-std::string Utf16(const std::string& ascii, bool little)
-{
-    std::string out = little ? std::string("\xff\xfe") : std::string("\xfe\xff");
-    for (char c : ascii) {
-        out += little ? c : '\0';
-        out += little ? '\0' : c;
-    }
-    return out;
-}
 
 const char NormalTail[] = "ReportTradeReject=TRUE\r\nEchoTradeInfo=TRUE\r\nAllowGoldandLowerDump=TRUE\r\nAutoReject=TRUE\r\n";
 

@@ -9,23 +9,7 @@ using test::PluginTest;
 
 namespace {
 
-class Settings : public PluginTest {
-protected:
-    /* The status block's lines for the five flags, the delay and the count. */
-    std::vector<std::string> Status()
-    {
-        sim::ClearEvents();
-        Type("/autotrade");
-        std::vector<std::string> lines = Chat();
-        return std::vector<std::string>(lines.begin() + 2, lines.begin() + 9);
-    }
-    std::vector<std::string> List()
-    {
-        sim::ClearEvents();
-        Type("/autotrade list");
-        return Chat();
-    }
-};
+class Settings : public PluginTest {};
 
 TEST_F(Settings, FirstLoadWithoutAFileCreatesTheFiveFlags)
 {
