@@ -1,22 +1,11 @@
 #include "config/ini_profile.h"
 
-#include <errno.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <sys/types.h>
 
-#if defined(_WIN32)
-#  include <fcntl.h>
-#  include <io.h>
-#  include <windows.h>
-#else
-#  include <fcntl.h>
-#  include <limits.h>
-#  include <unistd.h>
-#endif
+#include "config/ini_file_access.h"
 
 IniCounters IniStats;
 int (*IniFailHook)(IniStep step);
@@ -34,18 +23,6 @@ struct IniSection {
     IniKey* keys;
     size_t count;
     size_t capacity;
-};
-
-struct FileIdentity {
-    bool exists;
-    bool regular;
-    bool writable;
-    int64_t size;
-    int64_t modifiedSeconds;
-    int64_t modifiedNanoseconds;
-    uint64_t device;
-    uint64_t inode;
-    unsigned mode;
 };
 
 enum { NativePathSize = 4096 };
@@ -310,51 +287,12 @@ bool DecodeText(const char* raw, size_t length, TextForm* form, const char** tex
     return true;
 }
 
-void NativePath(const char* path, char* native, size_t size)
-{
-    size_t n = strnlen(path, size - 1);
-    memcpy(native, path, n);
-    native[n] = '\0';
-#if !defined(_WIN32)
-    for (size_t i = 0; i < n; i++)
-        if (native[i] == '\\')
-            native[i] = '/';
-#endif
-}
-
+/* The file's identity now; every look is counted, since looks are what a
+ * frame may spend on the file. */
 FileIdentity Identify(const char* native)
 {
     IniStats.looks++;
-    FileIdentity id;
-    memset(&id, 0, sizeof id);
-#if defined(_WIN32)
-    struct _stat64 st;
-    if (_stat64(native, &st) != 0)
-        return id;
-    id.exists = true;
-    id.regular = (st.st_mode & _S_IFREG) != 0;
-    id.writable = (st.st_mode & _S_IWRITE) != 0;
-    id.size = st.st_size;
-    id.modifiedSeconds = st.st_mtime;
-    id.mode = st.st_mode;
-#else
-    struct stat st;
-    if (stat(native, &st) != 0)
-        return id;
-    id.exists = true;
-    id.regular = S_ISREG(st.st_mode);
-    /* A file without any write bit is read-only even for root, as the
-     * platform's read-only attribute is; whether this user may write it
-     * is asked only when it is about to be (see Save). */
-    id.writable = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-    id.size = (int64_t)st.st_size;
-    id.modifiedSeconds = (int64_t)st.st_mtim.tv_sec;
-    id.modifiedNanoseconds = (int64_t)st.st_mtim.tv_nsec;
-    id.device = (uint64_t)st.st_dev;
-    id.inode = (uint64_t)st.st_ino;
-    id.mode = (unsigned)st.st_mode;
-#endif
-    return id;
+    return IniLookAtFile(native);
 }
 
 bool SameIdentity(const FileIdentity& a, const FileIdentity& b)
@@ -376,49 +314,12 @@ bool ReadWholeFile(const char* native, FileIdentity* id, char** out, size_t* out
     size_t length = 0, capacity = 0;
     char* text = NULL;
     bool ok = true;
-#if defined(_WIN32)
-    FILE* file = Fails(IniStepReadOpen) ? NULL : fopen(native, "rb");
-    if (!file)
-        return false;
-    for (;;) {
-        if (length == capacity) {
-            size_t grown = capacity ? capacity * 2 : (size_t)(id->size > 0 ? id->size + 1 : 4096);
-            char* bigger = Fails(IniStepReadMemory) ? NULL : (char*)realloc(text, grown);
-            if (!bigger) {
-                ok = false;
-                break;
-            }
-            text = bigger;
-            capacity = grown;
-        }
-        size_t got = fread(text + length, 1, capacity - length, file);
-        if (got == 0) {
-            ok = !ferror(file) && !Fails(IniStepRead);
-            break;
-        }
-        length += got;
-    }
-    fclose(file);
-#else
-    int fd = Fails(IniStepReadOpen) ? -1 : open(native, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = Fails(IniStepReadOpen) ? -1 : IniOpenForReading(native, id);
     if (fd < 0)
         return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return false;
-    }
-    /* What was read is the file that this identity names. */
-    id->size = (int64_t)st.st_size;
-    id->modifiedSeconds = (int64_t)st.st_mtim.tv_sec;
-    id->modifiedNanoseconds = (int64_t)st.st_mtim.tv_nsec;
-    id->device = (uint64_t)st.st_dev;
-    id->inode = (uint64_t)st.st_ino;
-    id->mode = (unsigned)st.st_mode;
-    id->writable = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
     for (;;) {
         if (length == capacity) {
-            size_t grown = capacity ? capacity * 2 : (size_t)st.st_size + 1;
+            size_t grown = capacity ? capacity * 2 : (size_t)id->size + 1;
             char* bigger = Fails(IniStepReadMemory) ? NULL : (char*)realloc(text, grown);
             if (!bigger) {
                 ok = false;
@@ -428,17 +329,16 @@ bool ReadWholeFile(const char* native, FileIdentity* id, char** out, size_t* out
             capacity = grown;
         }
         /* A failing read step ends the file early, as a short read does. */
-        ssize_t got = Fails(IniStepRead) ? 0 : read(fd, text + length, capacity - length);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            ok = got == 0;
+        size_t got = 0;
+        if (!Fails(IniStepRead) && !IniReadSome(fd, text + length, capacity - length, &got)) {
+            ok = false;
             break;
         }
-        length += (size_t)got;
+        if (got == 0)
+            break;
+        length += got;
     }
-    close(fd);
-#endif
+    IniCloseReading(fd);
     if (ok && (int64_t)length < id->size)
         ok = false;
     if (!ok) {
@@ -458,7 +358,7 @@ bool ReadWholeFile(const char* native, FileIdentity* id, char** out, size_t* out
 bool Refresh(const char* path)
 {
     char native[NativePathSize];
-    NativePath(path, native, sizeof native);
+    IniNativePath(path, native, sizeof native);
     FileIdentity id = Identify(native);
     if ((Parsed.valid || Parsed.unreadable) && strcmp(Parsed.path, native) == 0 && SameIdentity(Parsed.identity, id)) {
         /* Every read of an unreadable file counts, not just the first. */
@@ -586,93 +486,43 @@ char* Serialize(size_t* outLength)
     return buffer;
 }
 
-/* The file a rewrite replaces: a link is followed so that it stays a link. */
-void ReplacementTarget(const char* native, char* target, size_t size)
-{
-#if !defined(_WIN32)
-    char resolved[PATH_MAX];
-    if (realpath(native, resolved) && strlen(resolved) < size) {
-        memcpy(target, resolved, strlen(resolved) + 1);
-        return;
-    }
-#endif
-    snprintf(target, size, "%s", native);
-}
-
 /* Creates a temporary file of a name of its own beside target, exclusively:
  * a name that exists already, a planted link included, is never opened. */
 FILE* CreateTemporary(const char* target, char* temporary, size_t size)
 {
     static unsigned long sequence;
-#if defined(_WIN32)
-    unsigned long process = (unsigned long)GetCurrentProcessId();
-#else
-    unsigned long process = (unsigned long)getpid();
-#endif
+    unsigned long process = IniProcessId();
     for (int attempt = 0; attempt < 100; attempt++) {
         int n = snprintf(temporary, size, "%s.kestrin-%lx-%lx", target, process, ++sequence);
         if (n < 0 || (size_t)n >= size)
             return NULL;
-#if defined(_WIN32)
-        int fd = _open(temporary, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return NULL;
-        }
-        FILE* file = _fdopen(fd, "wb");
-        if (!file) {
-            _close(fd);
-            remove(temporary);
-        }
+        bool taken = false;
+        FILE* file = IniCreateExclusively(temporary, &taken);
+        if (!file && taken)
+            continue;
         return file;
-#else
-        int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return NULL;
-        }
-        FILE* file = fdopen(fd, "wb");
-        if (!file) {
-            close(fd);
-            remove(temporary);
-        }
-        return file;
-#endif
     }
     return NULL;
 }
 
+/* Puts text in native's place whole or not at all: written to a temporary
+ * file, put on the disk, then renamed over the target. On failure the old
+ * file stands as it was and no temporary file is left. */
 bool ReplaceFile(const char* native, const char* text, size_t length, unsigned mode)
 {
     char target[NativePathSize];
-    ReplacementTarget(native, target, sizeof target);
+    IniReplacementTarget(native, target, sizeof target);
     char temporary[NativePathSize + 40];
     FILE* file = Fails(IniStepOpen) ? NULL : CreateTemporary(target, temporary, sizeof temporary);
     if (!file)
         return false;
-#if !defined(_WIN32)
-    if (mode)
-        fchmod(fileno(file), (mode_t)(mode & 07777));
-#else
-    (void)mode;
-#endif
+    IniKeepMode(file, mode);
     bool ok = !Fails(IniStepWrite) && fwrite(text, 1, length, file) == length;
     ok = ok && !Fails(IniStepFlush) && fflush(file) == 0;
-#if defined(_WIN32)
-    ok = ok && _commit(_fileno(file)) == 0;
-#else
-    ok = ok && fsync(fileno(file)) == 0;
-#endif
+    ok = ok && IniFlushToDisk(file);
     bool closed = fclose(file) == 0 && !Fails(IniStepClose);
     ok = ok && closed;
-#if defined(_WIN32)
-    ok = ok && !Fails(IniStepRename) &&
-         MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-#else
-    ok = ok && !Fails(IniStepRename) && rename(temporary, target) == 0;
-#endif
+    ok = ok && !Fails(IniStepRename) && IniRenameOver(temporary, target);
     if (!ok)
         remove(temporary);
     return ok;
@@ -724,9 +574,7 @@ void Save()
     FileIdentity id = Parsed.identity;
     TextForm form = Parsed.form;
     bool ok = !(id.exists && (!id.regular || !id.writable));
-#if !defined(_WIN32)
-    ok = ok && !(id.exists && access(Parsed.path, W_OK) != 0);
-#endif
+    ok = ok && !(id.exists && !IniMayWrite(Parsed.path));
     size_t length = 0, storedLength = 0;
     char* text = ok ? Serialize(&length) : NULL;
     char* stored = text ? EncodeText(text, length, form, &storedLength) : NULL;
@@ -862,7 +710,7 @@ size_t IniGetSection(const char* section, char* buffer, size_t size, const char*
 size_t IniGetKeptSection(const char* section, char* buffer, size_t size, const char* path)
 {
     char native[NativePathSize];
-    NativePath(path, native, sizeof native);
+    IniNativePath(path, native, sizeof native);
     if (!Parsed.valid || strcmp(Parsed.path, native) != 0)
         return IniGetSection(section, buffer, size, path);
     return CopySection(section, buffer, size);
