@@ -213,12 +213,12 @@ class Runner:
         self.running = set()
         self.stopping = False
 
-    def run(self, argv, cwd, log, timeout):
+    def run(self, argv, cwd, log, timeout, env=None):
         with self.lock:
             if self.stopping:
                 raise Stopped()
             proc = subprocess.Popen(argv, cwd=cwd, stdout=log, stderr=subprocess.STDOUT,
-                                    stdin=subprocess.DEVNULL, start_new_session=True)
+                                    stdin=subprocess.DEVNULL, start_new_session=True, env=env)
             self.running.add(proc)
         try:
             return proc.wait(timeout=timeout)
@@ -279,11 +279,26 @@ class Worker(threading.Thread):
         self.logs.mkdir(parents=True, exist_ok=True)
         return self.logs / name
 
-    def step(self, argv, log_path, timeout, cwd=None):
+    def step(self, argv, log_path, timeout, cwd=None, env=None):
         with open(log_path, "ab") as log:
             log.write(("\n$ %s\n" % " ".join(argv)).encode())
             log.flush()
-            return self.runner.run(argv, cwd or self.tree, log, timeout)
+            return self.runner.run(argv, cwd or self.tree, log, timeout, env)
+
+    def test_env(self):
+        """The suite's temporary folders in memory where the machine has
+        one: the other workers' builds keep the disk busy, and a settings
+        rewrite that waits on the disk past the 100 ms that a client waits
+        for another's lock would make the two-client tests race, which is
+        a fault of the machine and not of a mutant."""
+        shm = Path("/dev/shm")
+        if not (shm.is_dir() and os.access(shm, os.W_OK)):
+            return None
+        folder = shm / ("kestrin-mutate-%d-%d" % (os.getpid(), self.index))
+        folder.mkdir(exist_ok=True)
+        env = dict(os.environ)
+        env["TMPDIR"] = str(folder)
+        return env
 
     def build(self, suite, log_path):
         setup = SUITE_SETUP[suite]
@@ -297,7 +312,12 @@ class Worker(threading.Thread):
         setup = SUITE_SETUP[suite]
         argv = ["ctest", "--test-dir", setup["build_dir"], "-E", setup["exclude"], "-j", str(self.options.build_jobs),
                 "--timeout", str(self.options.test_timeout), "--no-tests=error", "--stop-on-failure"]
-        return self.step(argv, log_path, self.options.suite_timeout)
+        env = self.test_env()
+        try:
+            return self.step(argv, log_path, self.options.suite_timeout, env=env)
+        finally:
+            if env:
+                shutil.rmtree(env["TMPDIR"], ignore_errors=True)
 
     def prepare(self, suite):
         """Builds the unmutated copy and runs its suite once: a suite that
