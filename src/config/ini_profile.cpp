@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "config/ini_file_access.h"
+#include "config/profile_value.h"
 
 IniCounters IniStats;
 int (*IniFailHook)(IniStep step);
@@ -613,30 +614,7 @@ void IniGetString(const char* section, const char* key, const char* def,
         if (k && k->value)
             found = k->value;
     }
-    size_t n;
-    if (found) {
-        n = strlen(found);
-    } else {
-        /* The default loses its trailing blanks, then its quotes like a
-         * stored value. */
-        found = def ? def : "";
-        n = strlen(found);
-        while (n > 0 && found[n - 1] == ' ')
-            n--;
-    }
-    bool quoted = n >= 2 && (found[0] == '"' || found[0] == '\'') && found[n - 1] == found[0];
-    if (quoted) {
-        found++;
-        n -= 2;
-    }
-    /* The platform cuts before it drops the closing quote: a quoted text of
-     * exactly size-1 characters loses its last one with the quote. */
-    if (quoted && n == size - 1)
-        n--;
-    if (n > size - 1)
-        n = size - 1;
-    memcpy(buffer, found, n);
-    buffer[n] = '\0';
+    CopyProfileValue(found, def, buffer, size);
 }
 
 namespace {

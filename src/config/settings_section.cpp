@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "config/profile_value.h"
 #include "config/settings_file.h"
 
 static void Keep(const char* section, SettingsSectionRecord* record, size_t length)
@@ -71,28 +72,7 @@ void SectionValue(const SettingsSectionRecord* record, const char* key, const ch
     }
     bool found;
     const char* value = key ? FindEntry(record, key, &found) : NULL;
-    size_t n;
-    if (value) {
-        n = strlen(value);
-    } else {
-        value = def ? def : "";
-        n = strlen(value);
-        while (n > 0 && value[n - 1] == ' ')
-            n--;
-    }
-    bool quoted = n >= 2 && (value[0] == '"' || value[0] == '\'') && value[n - 1] == value[0];
-    if (quoted) {
-        value++;
-        n -= 2;
-    }
-    /* The platform cuts before it drops the closing quote: a quoted text of
-     * exactly size-1 characters loses its last one with the quote. */
-    if (quoted && n == size - 1)
-        n--;
-    if (n > size - 1)
-        n = size - 1;
-    memcpy(buffer, value, n);
-    buffer[n] = '\0';
+    CopyProfileValue(value, def, buffer, size);
 }
 
 bool SectionHolds(const SettingsSectionRecord* record, const char* key, const char* value)
