@@ -61,9 +61,21 @@ TEST_F(IniProfile, ReadsAsThePlatformDoes)
         EXPECT_EQ(Get(c.section, c.key, c.def), c.value);
     }
     EXPECT_EQ(Get("Settings", "a", "D").size(), 1u);
-    char cut[3];
-    IniGetString("Names", "Name0", "", cut, sizeof cut, path.c_str());
-    EXPECT_STREQ(cut, "Bo");
+    /* Cuts as the platform makes them: it cuts before it drops the closing
+     * quote, so a quoted text that just fills the buffer loses one more. */
+    struct Cut {
+        const char* key;
+        size_t size;
+        const char* value;
+    } cuts[] = {
+        {"Name0", 3, "Bo"}, {"Name0", 4, "Bob"}, {"q", 8, "quoted"}, {"q", 7, "quote"}, {"q", 4, "quo"},
+    };
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(std::string(c.key) + " into " + std::to_string(c.size));
+        char buffer[16];
+        IniGetString(c.key[0] == 'q' ? "Settings" : "Names", c.key, "", buffer, c.size, path.c_str());
+        EXPECT_STREQ(buffer, c.value);
+    }
 }
 
 TEST_F(IniProfile, WritesInPlaceAppendsAndKeepsTheRest)
