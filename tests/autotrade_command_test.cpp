@@ -13,12 +13,6 @@ protected:
         PluginTest::SetUp();
         Start();
     }
-    std::vector<std::string> Say(const std::string& line)
-    {
-        sim::ClearEvents();
-        Type(line);
-        return Chat();
-    }
     std::string Key(const std::string& key)
     {
         std::string ini = Ini();

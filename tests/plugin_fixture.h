@@ -74,6 +74,13 @@ protected:
     std::vector<std::string> Commands() const { return sim::Texts(sim::EventKind::Command); }
     std::vector<std::string> Debug() const { return sim::Texts(sim::EventKind::Debug); }
 
+    /* The chat lines that typing line gives. */
+    std::vector<std::string> Say(const std::string& line)
+    {
+        sim::ClearEvents();
+        Type(line);
+        return Chat();
+    }
     /* What /autotrade shows for the five flags, the delay and the count. */
     std::vector<std::string> Status()
     {

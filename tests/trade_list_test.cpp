@@ -16,12 +16,6 @@ protected:
         Start();
         sim::ClearEvents();
     }
-    std::vector<std::string> Say(const std::string& line)
-    {
-        sim::ClearEvents();
-        Type(line);
-        return Chat();
-    }
     std::string Names()
     {
         std::string ini = Ini();
