@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "command/autotrade_command.h"
 #include "config/always_trade_list.h"
@@ -27,6 +28,27 @@ static void CheckLoaded()
         for (const char* p = name; *p; p++)
             FuzzCheck(!(*p >= 'A' && *p <= 'Z'), "names are lower-case after a load");
     }
+    /* The file is the single source of truth: once a load has brought it
+     * to normal form, loading it again gives what memory holds. (The first
+     * rewrite can still change what a file means: a section name that the
+     * platform's functions cut at a NUL byte, "[Settings\0x]", matches no
+     * name until a rewrite has written it without the NUL. The platform
+     * does the same, so only the loads after it are compared.) */
+    LoadSettings();
+    TradeOptionsRecord held = TradeOptions;
+    std::vector<std::string> names;
+    for (int i = 0; i < TradeNameCount(); i++)
+        names.push_back(TradeNameAt(i));
+    LoadSettings();
+    FuzzCheck(held.AutoAcceptEveryone == TradeOptions.AutoAcceptEveryone &&
+                  held.ReportTradeReject == TradeOptions.ReportTradeReject &&
+                  held.EchoTradeInfo == TradeOptions.EchoTradeInfo &&
+                  held.AllowGoldandLowerDump == TradeOptions.AllowGoldandLowerDump &&
+                  held.AutoReject == TradeOptions.AutoReject && held.AutoDelay == TradeOptions.AutoDelay,
+              "a load of a normalised file gives the options in memory");
+    FuzzCheck(TradeNameCount() == (int)names.size(), "a load of a normalised file gives the list in memory");
+    for (int i = 0; i < TradeNameCount() && i < (int)names.size(); i++)
+        FuzzCheck(names[i] == TradeNameAt(i), "a load of a normalised file gives the list in memory");
     static const char* const flags[] = {"AutoAcceptEveryone", "ReportTradeReject", "EchoTradeInfo",
                                         "AllowGoldandLowerDump", "AutoReject"};
     for (const char* flag : flags) {
