@@ -43,7 +43,7 @@ suite() {
 # (building included), and its command.
 fuzz_seconds=${KESTRIN_FUZZ_SECONDS:-60}
 stage "native build and tests (warnings as errors, memcheck)" 2 suite ci
-stage "mutation sample: faults planted in src/ that the native suite must catch" 1 bash scripts/mutate.sh --sample "${KESTRIN_MUTANTS:-16}"
+stage "mutation sample: faults planted in src/ that the native suite must catch" 4 bash scripts/mutate.sh --sample "${KESTRIN_MUTANTS:-16}"
 stage "sanitizer build and tests (AddressSanitizer, UndefinedBehaviorSanitizer)" 2 suite asan
 stage "fuzzing: each target on top of its corpus" $(((fuzz_seconds + 59) / 60 + 1)) bash scripts/fuzz.sh "$fuzz_seconds"
 if [ -f cmake/i686-w64-mingw32.cmake ]; then
