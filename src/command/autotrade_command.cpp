@@ -7,8 +7,8 @@
 #include "config/settings_file.h"
 #include "config/trade_options.h"
 #include "host/tivmain.h"
-#include "text/chat_line.h"
 #include "plugin/plugin_identity.h"
+#include "text/chat_line.h"
 #include "text/text.h"
 
 static void StoreFlag(const char* key, bool set)

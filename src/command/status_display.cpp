@@ -3,8 +3,8 @@
 #include "config/always_trade_list.h"
 #include "config/trade_options.h"
 #include "host/tivmain.h"
-#include "text/chat_line.h"
 #include "plugin/plugin_identity.h"
+#include "text/chat_line.h"
 
 static const double VersionNumber = 2.32;
 
@@ -41,7 +41,7 @@ void ShowStatus(bool showHelp)
     WriteChatLine("Status AllowGoldandLowerDump is Currently: %s", StateWord(TradeOptions.AllowGoldandLowerDump));
     WriteChatLine("Status AutoReject is Currently: %s", StateWord(TradeOptions.AutoReject));
     WriteChatLine("Status AutoDelay is Currently: %d (%.02f secs)", (int)TradeOptions.AutoDelay,
-               TradeOptions.AutoDelay / 10.0);
+                  TradeOptions.AutoDelay / 10.0);
     WriteChatLine("There are <%d> name(s) in your list of people to always trade with", TradeNameCount());
     WriteChatLine("%s", ChatSeparatorLine);
 }

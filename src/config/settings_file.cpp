@@ -10,9 +10,9 @@
 #if defined(_WIN32)
 #  include <windows.h>
 #else
-#  include <sys/stat.h>
 #  include <time.h>
 
+#  include "config/ini_file_access.h"
 #  include "config/ini_profile.h"
 #endif
 
@@ -160,20 +160,18 @@ void LookAtSettingsFile(SettingsStamp* stamp)
     int64_t nowTicks = (int64_t)(((uint64_t)now.dwHighDateTime << 32) | now.dwLowDateTime);
     stamp->recent = stamp->modified > nowTicks - RecentSeconds * 10000000;
 #else
+    /* The INI layer's own look, so both see the file under the same name. */
     char native[PathBufferSize];
-    snprintf(native, sizeof native, "%s", SettingsFilePath);
-    for (char* p = native; *p; p++)
-        if (*p == '\\')
-            *p = '/';
-    struct stat st;
-    if (stat(native, &st) != 0)
+    IniNativePath(SettingsFilePath, native, sizeof native);
+    FileIdentity id = IniLookAtFile(native);
+    if (!id.exists)
         return;
     stamp->exists = true;
-    stamp->regular = S_ISREG(st.st_mode);
-    stamp->size = (int64_t)st.st_size;
-    stamp->modified = (int64_t)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
-    stamp->identity[0] = (int64_t)st.st_dev;
-    stamp->identity[1] = (int64_t)st.st_ino;
+    stamp->regular = id.regular;
+    stamp->size = id.size;
+    stamp->modified = id.modifiedSeconds * 1000000000 + id.modifiedNanoseconds;
+    stamp->identity[0] = (int64_t)id.device;
+    stamp->identity[1] = (int64_t)id.inode;
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     int64_t nowNs = (int64_t)now.tv_sec * 1000000000 + now.tv_nsec;

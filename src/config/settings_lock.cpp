@@ -14,6 +14,8 @@
 #  include <sys/file.h>
 #  include <time.h>
 #  include <unistd.h>
+
+#  include "config/ini_file_access.h"
 #endif
 
 static int Depth;
@@ -87,14 +89,8 @@ static int64_t NowMs()
 static int OpenFolder()
 {
     char folder[PathBufferSize];
-    snprintf(folder, sizeof folder, "%s", SettingsFilePath);
-    char* slash = NULL;
-    for (char* p = folder; *p; p++) {
-        if (*p == '\\')
-            *p = '/';
-        if (*p == '/')
-            slash = p;
-    }
+    IniNativePath(SettingsFilePath, folder, sizeof folder);
+    char* slash = strrchr(folder, '/');
     if (!slash)
         snprintf(folder, sizeof folder, ".");
     else if (slash == folder)

@@ -22,7 +22,7 @@ void ListTradeNames()
 {
     int n = TradeNameCount();
     WriteChatLine("\amThere %s <\ao%d\am> %s in your list of people to always trade with:",
-               n == 1 ? "is" : "are", n, n == 1 ? "name" : "names");
+                  n == 1 ? "is" : "are", n, n == 1 ? "name" : "names");
     for (int i = 0; i < n; i++)
         WriteChatLine("\aw-- '\at%s\aw'", TradeNameAt(i));
 }
@@ -42,7 +42,7 @@ static void AddToCurrentList(const char* text)
     }
     if (TradeNameCount() >= MaxTradeNames) {
         WriteChatLine("You can only have \ay%d\ax names in your allow list, and you are at max.  \ay< %s >\ax not added.",
-                   (int)MaxTradeNames, text);
+                      (int)MaxTradeNames, text);
         return;
     }
     WriteChatLine("Adding \ay< %s >\ax to list of people you'll always trade with", text);

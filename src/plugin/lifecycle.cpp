@@ -5,8 +5,8 @@
 #include "config/settings_file.h"
 #include "config/trade_options.h"
 #include "host/tivmain.h"
-#include "text/chat_line.h"
 #include "plugin/plugin_identity.h"
+#include "text/chat_line.h"
 #include "text/text.h"
 #include "trade/trade_watcher.h"
 

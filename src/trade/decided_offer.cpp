@@ -4,17 +4,18 @@
 #include <string.h>
 
 #include "host/tivmain.h"
+#include "trade/trade_expressions.h"
 #include "trade/trade_state.h"
 
 DecidedOfferRecord DecidedOffer;
 
 enum { FirstTraderSlot = 9 };
 
-static const char HisTradeReadyExpression[] = "${Window[Tradewnd].HisTradeReady}";
+static const char HisTradeReadyExpression[] = HIS_TRADE_READY_EXPRESSION;
 
 static void ExpandCoin(char* buffer, int kind)
 {
-    snprintf(buffer, TextBufferSize, "${Window[Tradewnd].Child[TRDW_HisMoney%i].Text}", kind);
+    snprintf(buffer, TextBufferSize, HIS_MONEY_EXPRESSION, kind);
     ParseMacroData(buffer);
 }
 
@@ -22,13 +23,13 @@ static void ExpandCoin(char* buffer, int kind)
  * exactly a slot the evaluator counted as empty. */
 static bool ReadItem(char* buffer, int index)
 {
-    snprintf(buffer, TextBufferSize, "${InvSlot[trade%i].Item}", FirstTraderSlot + index);
+    snprintf(buffer, TextBufferSize, TRADE_SLOT_ITEM_EXPRESSION, FirstTraderSlot + index);
     return !IsTrueOrNull(buffer);
 }
 
 static void ExpandStack(char* buffer, int index)
 {
-    snprintf(buffer, TextBufferSize, "${InvSlot[trade%i].Item.Stack}", FirstTraderSlot + index);
+    snprintf(buffer, TextBufferSize, TRADE_SLOT_STACK_EXPRESSION, FirstTraderSlot + index);
     ParseMacroData(buffer);
 }
 

@@ -6,6 +6,7 @@
 #include "host/tivmain.h"
 #include "text/text.h"
 #include "trade/trade_evaluator.h"
+#include "trade/trade_expressions.h"
 #include "trade/trade_state.h"
 #include "trade/trade_tally.h"
 
@@ -54,7 +55,7 @@ static void TallyStackable(const char* name, int slot)
 {
     char stack[TextBufferSize];
     char stackSize[TextBufferSize];
-    Expand(stack, "${InvSlot[trade%i].Item.Stack}", slot);
+    Expand(stack, TRADE_SLOT_STACK_EXPRESSION, slot);
     Expand(stackSize, "${InvSlot[trade%i].Item.StackSize}", slot);
     /* Names are compared as held: cut to an entry's 63 characters. */
     char held[ItemNameSize];
@@ -80,7 +81,7 @@ static void GatherOffer()
     char work[TextBufferSize];
     ResetTally();
     for (int i = 0; i < CoinKinds; i++) {
-        Expand(work, "${Window[Tradewnd].Child[TRDW_HisMoney%i].Text}", i);
+        Expand(work, HIS_MONEY_EXPRESSION, i);
         TradeTally.CoinsGivenToMe[i] = ReadNumber(work);
     }
 
@@ -101,7 +102,7 @@ static void GatherOffer()
 
     for (int t = FirstTraderSlot; t <= LastTraderSlot; t++) {
         char item[TextBufferSize];
-        snprintf(item, sizeof item, "${InvSlot[trade%i].Item}", t);
+        snprintf(item, sizeof item, TRADE_SLOT_ITEM_EXPRESSION, t);
         if (IsTrueOrNull(item))
             continue;
         TradeTally.TotalItemsGivenToMe++;

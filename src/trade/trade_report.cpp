@@ -9,7 +9,6 @@
 
 enum { TimeTextSize = 20 };
 
-
 void PrintTradeInformation()
 {
     /* The host writes an expansion without a size, so the time is expanded

@@ -8,9 +8,10 @@
 #include "text/chat_line.h"
 #include "text/text.h"
 #include "trade/decided_offer.h"
-#include "trade/trade_state.h"
 #include "trade/trade_evaluator.h"
+#include "trade/trade_expressions.h"
 #include "trade/trade_report.h"
+#include "trade/trade_state.h"
 #include "trade/trade_tally.h"
 
 /* The window is open, each of the player's own eight slots is empty, the
@@ -31,7 +32,7 @@ static const char TestExpressions[TestCount][64] = {
     "${Window[Tradewnd].Child[TRDW_MyMoney1].Text.Equal[0]}",
     "${Window[Tradewnd].Child[TRDW_MyMoney2].Text.Equal[0]}",
     "${Window[Tradewnd].Child[TRDW_MyMoney3].Text.Equal[0]}",
-    "${Window[Tradewnd].HisTradeReady}",
+    HIS_TRADE_READY_EXPRESSION,
 };
 
 static const char TraderNameExpression[] = "${Window[Tradewnd].Child[TRDW_HisName].Text}";
