@@ -30,12 +30,15 @@ SUITES = ("native", "windows")
 
 # How each suite is built and run in a worker's copy. The native suite is
 # the ci preset's (warnings are not errors here: a mutant that only warns
-# must still be tested), without memcheck, which runs the same tests again.
+# must still be tested), first without memcheck, which runs the same tests
+# again far more slowly; a mutant that survives that fast run is then run
+# under memcheck too, which alone sees a leak or a read of freed memory.
 SUITE_SETUP = {
     "native": {
         "configure": ["cmake", "--preset", "ci", "-DKESTRIN_WERROR=OFF"],
         "build_dir": "build/ci",
         "exclude": r"^memcheck\.",
+        "memcheck": r"^memcheck\.",
     },
     "windows": {
         "configure": ["cmake", "--preset", "windows", "-DKESTRIN_WERROR=OFF"],
@@ -64,6 +67,7 @@ class Mutant:
         self.status = None  # killed, survived, stale, ambiguous, unbuildable, skipped, error
         self.detail = ""
         self.seconds = 0.0
+        self.by_memcheck = False  # survived the fast run, killed under memcheck
 
     @property
     def original(self):
@@ -319,6 +323,27 @@ class Worker(threading.Thread):
             if env:
                 shutil.rmtree(env["TMPDIR"], ignore_errors=True)
 
+    def memcheck(self, suite, log_path):
+        """Runs the memcheck tests alone: False when they pass (or there
+        are none: a build without valgrind has no such tests), else what
+        killed the mutant."""
+        setup = SUITE_SETUP[suite]
+        if "memcheck" not in setup or not self.options.memcheck:
+            return False
+        argv = ["ctest", "--test-dir", setup["build_dir"], "-R", setup["memcheck"], "-j",
+                str(self.options.build_jobs), "--no-tests=ignore"]
+        env = self.test_env()
+        try:
+            code = self.step(argv, log_path, self.options.memcheck_timeout, env=env)
+        finally:
+            if env:
+                shutil.rmtree(env["TMPDIR"], ignore_errors=True)
+        if code is None:
+            return "memcheck out of time"
+        if code != 0:
+            return "memcheck: " + (", ".join(failed_tests(log_path)) or "failed")
+        return False
+
     def prepare(self, suite):
         """Builds the unmutated copy and runs its suite once: a suite that
         fails by itself would kill every mutant."""
@@ -370,6 +395,9 @@ class Worker(threading.Thread):
                 m.status, m.detail = "killed", (shown or "suite failed")
             else:
                 m.status, m.detail = "survived", ""
+                caught = self.memcheck(m.suite, log_path)
+                if caught:
+                    m.status, m.detail, m.by_memcheck = "killed", caught, True
         finally:
             write_fresh(path, pristine)
             m.seconds = time.monotonic() - started
@@ -445,6 +473,10 @@ def main():
                         help="compile and test jobs shared by all workers (default %(default)s)")
     parser.add_argument("--test-timeout", type=int, default=120, help="seconds one test may take (default 120)")
     parser.add_argument("--suite-timeout", type=int, default=300, help="seconds the suite may take (default 300)")
+    parser.add_argument("--memcheck-timeout", type=int, default=1800,
+                        help="seconds the memcheck run of a mutant that survived the suite may take (default 1800)")
+    parser.add_argument("--no-memcheck", dest="memcheck", action="store_false",
+                        help="do not run memcheck for mutants that survive the suite (a leak then survives)")
     parser.add_argument("--build-timeout", type=int, default=900, help="seconds one build may take (default 900)")
     parser.add_argument("--min-score", type=float,
                         help="lowest passing score in percent (default 95; 100 with --sample)")
@@ -563,8 +595,11 @@ def summarise(ran_set, chosen, sampled, options, seconds):
     kinds = sorted({m.kind for m in counted})
     what = "sample" if sampled else "run"
     print("Kinds run: %s" % (", ".join(kinds) or "none"))
-    print("Score: %d of %d non-equivalent mutants killed (%.1f%%) in %.0fs; %s survived; %d stale"
-          % (kills, len(counted), score, seconds, len([m for m in counted if m.status == "survived"]), len(stale)))
+    by_memcheck = len([m for m in counted if m.status == "killed" and m.by_memcheck])
+    print("Score: %d of %d non-equivalent mutants killed (%.1f%%, %d of them only by memcheck) in %.0fs; "
+          "%s survived; %d stale"
+          % (kills, len(counted), score, by_memcheck, seconds, len([m for m in counted if m.status == "survived"]),
+             len(stale)))
     minimum = options.min_score if options.min_score is not None else (100.0 if sampled else 95.0)
     status = 0
     if score < minimum:
