@@ -6,14 +6,21 @@
 #include <chrono>
 #include <filesystem>
 
-#include "file_forms.h"
-#include "plugin_fixture.h"
+#if !defined(_WIN32)
+#  include <fcntl.h>
+#  include <sys/stat.h>
 
-using test::PluginTest;
+#  include "virtual_clock.h"
+#endif
+
+#include "file_forms.h"
+#include "trade_fixture.h"
+
+using test::TradeTest;
 
 namespace {
 
-class SettingsForms : public PluginTest {
+class SettingsForms : public TradeTest {
 protected:
     std::string Raw() const { return test::ReadFile(iniPath()); }
     void SetRaw(const std::string& bytes) { test::WriteFile(iniPath(), bytes); }
@@ -98,6 +105,55 @@ TEST_F(SettingsForms, AReloadAlwaysReadsTheFileAgain)
     Type("/autotrade carl");
     EXPECT_NE(Ini().find("Name0=eve\nName1=carl\n"), std::string::npos) << Ini();
 }
+
+#if !defined(_WIN32)
+/* A hand edit that keeps the file's size and time is seen by the deciding
+ * frame of the next trade wherever the file's time cannot show it: in a
+ * file written within the last 2 seconds (file clocks tick that coarsely
+ * on some file systems, so a second edit may keep the time of the first),
+ * and in an edit whose time differs from the loaded file's only below the
+ * second. The wall clock is pinned, so the file's age is exact. */
+TEST_F(SettingsForms, ADecidingFrameSeesAnEditTheFileTimeDoesNotShow)
+{
+    struct Case {
+        const char* what;
+        int64_t ageNs;    /* of the file when it is loaded */
+        long editedNs;    /* the nanoseconds of the edit's time, -1: as loaded */
+    } cases[] = {
+        {"written 1.5 s ago, edited within the same time", 1500000000, -1},
+        {"an hour old, edited within the same second", 3600LL * 1000000000, 200},
+    };
+    const int64_t now = 1800000000LL * 1000000000 + 500000000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::VirtualClock clock;
+        clock.PinWallClock(now / 1000000000, (long)(now % 1000000000));
+        auto stamp = [&](long nanoseconds) {
+            int64_t at = now - c.ageNs;
+            struct timespec times[2] = {{(time_t)(at / 1000000000), nanoseconds},
+                                        {(time_t)(at / 1000000000), nanoseconds}};
+            ASSERT_EQ(utimensat(AT_FDCWD, iniPath().c_str(), times, 0), 0);
+        };
+        const long loadedNs = (long)((now - c.ageNs) % 1000000000) + 100;
+        /* Every flag in normal form: the load writes nothing, and the file
+         * keeps the time set here. */
+        SetIni("[Settings]\nAutoAcceptEveryone=FALSE\nReportTradeReject=FALSE\nEchoTradeInfo=FALSE\n"
+               "AllowGoldandLowerDump=TRUE\nAutoReject=TRUE\n[Names]\nName0=zed\n");
+        stamp(loadedNs);
+        Start();
+        std::string edited = Raw();
+        edited.replace(edited.find("zed"), 3, "bob");
+        SetRaw(edited);
+        stamp(c.editedNs < 0 ? loadedNs : c.editedNs);
+        Open("Bob");
+        Put(9, "Gem");
+        Decide();
+        EXPECT_EQ(Commands(), std::vector<std::string>({Accept})) << "Bob, put on the list by hand, is accepted";
+        Unload();
+        sim::Reset(dir.path());
+    }
+}
+#endif
 
 /* The settings folder goes away while the game runs (and comes back): the
  * options and list stay as they were, nothing is written, the player is
