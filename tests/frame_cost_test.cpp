@@ -124,6 +124,28 @@ TEST_F(FrameCost, ADecidingFrameReadsTheFileOnlyWhenItChanged)
     Cost unchanged = Measure([&] { Pulse(); });
     EXPECT_EQ(unchanged.files, 1u);
     EXPECT_EQ(unchanged.allocations, 0u);
+
+    /* The file gone: the first deciding frame finds it so and says so;
+     * while it stays gone, each later one is back to the one look. */
+    Frame();
+    W().windowOpen = false;
+    Frame();
+    std::remove(iniPath().c_str());
+    Trade("Bob");
+    Cost gone = Measure([&] { Pulse(); });
+    EXPECT_GT(gone.files, 1u);
+    for (int trade = 0; trade < 2; trade++) {
+        SCOPED_TRACE(trade);
+        Frame();
+        W().windowOpen = false;
+        Frame();
+        Trade("Bob");
+        sim::ClearEvents();
+        Cost stillGone = Measure([&] { Pulse(); });
+        EXPECT_EQ(stillGone.files, 1u);
+        EXPECT_EQ(stillGone.allocations, 0u);
+        EXPECT_EQ(Commands().back(), Accept) << "the list in memory still holds Bob";
+    }
 }
 
 TEST_F(FrameCost, ALoadOfAFileInNormalFormWritesNothing)

@@ -155,6 +155,50 @@ TEST_F(SettingsForms, ADecidingFrameSeesAnEditTheFileTimeDoesNotShow)
 }
 #endif
 
+/* A file that goes away, or is there but cannot be read, is told once for
+ * each kind of failure: a new kind is news even while the last load failed
+ * too; nor does the first command after the file went print one line
+ * twice. */
+TEST_F(SettingsForms, EachKindOfFailedLoadIsToldOnce)
+{
+    auto told = [](const std::vector<std::string>& chat, const char* what) {
+        return std::count_if(chat.begin(), chat.end(),
+                             [&](const std::string& l) { return l.find(what) != std::string::npos; });
+    };
+    SetIni("[Settings]\nAutoAcceptEveryone=FALSE\n[Names]\nName0=bob\n");
+    Start();
+    std::filesystem::remove(iniPath());
+    std::vector<std::string> chat = Say("/autotrade carl");
+    std::vector<std::string> distinct = chat;
+    std::sort(distinct.begin(), distinct.end());
+    EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end()) << "no line twice";
+    EXPECT_LE(told(chat, "is gone"), 1);
+
+    Unload();
+    sim::Reset(dir.path());
+    SetIni("[Settings]\nAutoAcceptEveryone=FALSE\n[Names]\nName0=bob\n");
+    Start();
+    struct Step {
+        const char* what;
+        void (*make)(const std::string& path);
+        int gone, unreadable; /* how often each notice is told */
+    } steps[] = {
+        {"gone", [](const std::string& p) { std::filesystem::remove(p); }, 1, 0},
+        {"still gone", [](const std::string&) {}, 0, 0},
+        {"a folder in its place", [](const std::string& p) { std::filesystem::create_directory(p); }, 0, 1},
+        {"still a folder", [](const std::string&) {}, 0, 0},
+        {"gone again", [](const std::string& p) { std::filesystem::remove(p); }, 1, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.make(iniPath());
+        chat = Say("/autotrade reload");
+        EXPECT_EQ(told(chat, "is gone"), s.gone);
+        EXPECT_EQ(told(chat, "Cannot read"), s.unreadable);
+    }
+    EXPECT_EQ(Status()[6], "There are <1> name(s) in your list of people to always trade with") << "the list kept";
+}
+
 /* The settings folder goes away while the game runs (and comes back): the
  * options and list stay as they were, nothing is written, the player is
  * told once; the folder back, the next change lands on the player's file. */
