@@ -91,8 +91,13 @@ TEST_F(IniDisk, TheKeptFileIsThatOfItsOwnPath)
 
 TEST_F(IniDisk, ARewriteKeepsThePermissions)
 {
-    for (unsigned mode : {0600u, 0640u, 0604u}) {
+    /* 0464: read-only for its owner but writable by its group, which the
+     * file's write bits count (as root, who may write it, a change is
+     * written); 02644: set-group-id kept, with the rest. */
+    for (unsigned mode : {0600u, 0640u, 0604u, 0464u, 02644u}) {
         SCOPED_TRACE(mode);
+        if ((mode & 0200) == 0 && geteuid() != 0)
+            continue; /* its owner may not write it: nothing is written */
         test::WriteFile(path, "[S]\nk=1\n");
         chmod(path.c_str(), 0644);
         ASSERT_EQ(Get(path), "1");

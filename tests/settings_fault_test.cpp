@@ -70,12 +70,24 @@ protected:
         Type("list");
         return sim::Texts(sim::EventKind::Chat);
     }
+    /* The options and the list's size, as /autotrade shows them. */
+    std::vector<std::string> Status()
+    {
+        sim::ClearEvents();
+        Type("");
+        std::vector<std::string> lines = sim::Texts(sim::EventKind::Chat);
+        return std::vector<std::string>(lines.begin() + std::min<size_t>(2, lines.size()),
+                                        lines.begin() + std::min<size_t>(9, lines.size()));
+    }
 
     test::TempDir dir;
 };
 
 const char* const Changes[] = {"carl", "remove bob", "report", "delay 20", "off"};
 
+/* Each step fails as it would on a real system (the rename is one that
+ * the system refuses): the file on disk, the folder and what the plug-in
+ * holds in memory are as before the change. */
 TEST_F(SettingsFaults, EachStepOfARewriteFailingLeavesTheOldFile)
 {
     static const char* const steps[] = {"open", "write", "flush", "close", "rename"};
@@ -83,7 +95,8 @@ TEST_F(SettingsFaults, EachStepOfARewriteFailingLeavesTheOldFile)
         for (const char* change : Changes) {
             SCOPED_TRACE(std::string(steps[step]) + " fails during '" + change + "'");
             std::string before = File();
-            std::vector<std::string> listBefore = List();
+            std::vector<std::string> listBefore = List(), statusBefore = Status();
+            unsigned long rewrites = IniStats.rewrites;
             FailingStep = step;
             IniFailHook = FailHook;
             Type(change);
@@ -91,7 +104,9 @@ TEST_F(SettingsFaults, EachStepOfARewriteFailingLeavesTheOldFile)
             FailingStep = -1;
             EXPECT_EQ(File(), before);
             EXPECT_TRUE(Leftovers().empty());
+            EXPECT_EQ(IniStats.rewrites, rewrites) << "no rewrite counted";
             EXPECT_EQ(List(), listBefore) << "memory holds what the file holds";
+            EXPECT_EQ(Status(), statusBefore);
         }
     }
     /* The plug-in carries on: with the fault gone the next change lands. */

@@ -523,7 +523,12 @@ bool ReplaceFile(const char* native, const char* text, size_t length, unsigned m
     ok = ok && IniFlushToDisk(file);
     bool closed = fclose(file) == 0 && !Fails(IniStepClose);
     ok = ok && closed;
-    ok = ok && !Fails(IniStepRename) && IniRenameOver(temporary, target);
+    /* A failing rename step is a real rename that the system refuses (into
+     * a folder that is not there), so what follows it is what follows a
+     * rename that fails. */
+    char refused[sizeof temporary + 16];
+    snprintf(refused, sizeof refused, "%s.absent/file", temporary);
+    ok = ok && IniRenameOver(temporary, Fails(IniStepRename) ? refused : target);
     if (!ok)
         remove(temporary);
     return ok;

@@ -78,8 +78,9 @@ extern IniCounters IniStats;
 
 /* Fault seam: the steps of a rewrite, and of a read, that can fail. When
  * IniFailHook is set and returns non-zero for a step, that step fails as the
- * system call would: the read's open as for an unreadable file, the read
- * itself by ending early (a short read), its memory as an allocation. */
+ * system call would: the rename is made for real and refused by the system,
+ * the read's open as for an unreadable file, the read itself by ending early
+ * (a short read), its memory as an allocation. */
 enum IniStep {
     IniStepOpen, IniStepWrite, IniStepFlush, IniStepClose, IniStepRename,
     IniStepReadOpen, IniStepRead, IniStepReadMemory
