@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/ini_profile.h"
+#include "file_forms.h"
 #include "plugin_fixture.h"
 
 namespace {
@@ -40,7 +41,7 @@ protected:
 
 TEST_F(IniProfile, ReadsAsThePlatformDoes)
 {
-    Hand("; comment\n\n  [ Settings ]  \n a = 1 \nnoeq\nq=\"quoted\"\ns='single'\nhalf=\"open\nempty=\n"
+    Hand("; comment\n\n  [ Settings ]  \n a = 1 \nnoeq\nq=\"quoted\"\ns='single'\nhalf=\"open\nempty=\nlone=\"\nlone1='\n"
          "[settings]\nz=2\n[Names]\nName0=Bob\nname0=dup\nzed=z\n[zone]\nZ=1\n");
     struct Case {
         const char* section;
@@ -55,6 +56,8 @@ TEST_F(IniProfile, ReadsAsThePlatformDoes)
         {"Names", "NAME0", "D", "Bob"},       {"Names", "Name1", "dflt  ", "dflt"},
         {"Names", "Name1", "'quoted'", "quoted"}, {"Absent", "k", nullptr, ""},
         {"Names", "ZED", "D", "z"},           {"ZONE", "z", "D", "1"},
+        {"Settings", "lone", "D", "\""},      {"Settings", "lone1", "D", "'"}, /* one quote is no pair */
+        {"Names", "Name1", "   ", ""},        /* a default of blanks only */
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key);
@@ -101,6 +104,14 @@ TEST_F(IniProfile, SectionWritesReplaceEveryKeyOfTheName)
     IniWriteSection("Names", empty, path.c_str());
     IniWriteSection("Absent", empty, path.c_str());
     EXPECT_EQ(File(), "[Names]\n[Other]\nk=v\n[names]\n");
+    /* Emptying what is empty already changes nothing: the file is not
+     * touched. */
+    struct stat st0, st1;
+    ASSERT_EQ(stat(path.c_str(), &st0), 0);
+    IniWriteSection("Names", empty, path.c_str());
+    ASSERT_EQ(stat(path.c_str(), &st1), 0);
+    EXPECT_EQ(st0.st_ino, st1.st_ino);
+    EXPECT_EQ(File(), "[Names]\n[Other]\nk=v\n[names]\n");
 }
 
 TEST_F(IniProfile, KeepsTheParsedFileOnlyWhileTheDiskIsUnchanged)
@@ -129,7 +140,9 @@ TEST_F(IniProfile, KeepsTheParsedFileOnlyWhileTheDiskIsUnchanged)
  * left out, the section name compared whole. */
 TEST_F(IniProfile, ListsASectionAsThePlatformDoes)
 {
-    Hand("[S]\n;c=1\n#h=2\nnoeq\n  k = v  \nq=\"quoted\"\n[ S ]\nother=1\n[s]\nlater=1\n[T]\n");
+    /* A line that starts with a NUL byte and has no '=' names no key:
+     * it is left out, and does not end the list early. */
+    Hand(std::string("[S]\n;c=1\n#h=2\n") + '\0' + "hidden\nnoeq\n  k = v  \nq=\"quoted\"\n[ S ]\nother=1\n[s]\nlater=1\n[T]\n");
     auto list = [&](const char* section, size_t size) {
         std::vector<char> buffer(size, 'x');
         size_t n = IniGetSection(section, buffer.data(), size, path.c_str());
@@ -178,6 +191,21 @@ TEST_F(IniProfile, AKeptSectionReadDoesNotLookAgain)
     IniGetKeptSection("T", buffer, sizeof buffer, path.c_str());
     EXPECT_STREQ(buffer, "t=2");
     EXPECT_EQ(IniStats.looks, before.looks + 1);
+}
+
+/* A UTF-16 file of an odd length: its last byte is half a character,
+ * which the platform reads with whatever lies beyond the file, so there is
+ * no result to match. It reads as a file that cannot be read, and a write
+ * leaves it as it is. */
+TEST_F(IniProfile, AnOddLengthUtf16FileIsNeitherReadNorWritten)
+{
+    std::string stored = Utf16("[S]\r\nk=v\r\n", true) + "x";
+    test::WriteFile(path, stored);
+    unsigned long failed = IniFailedReads;
+    EXPECT_EQ(Get("S", "k"), "D");
+    EXPECT_GT(IniFailedReads, failed);
+    Set("S", "k", "new");
+    EXPECT_EQ(test::ReadFile(path), stored);
 }
 
 TEST_F(IniProfile, MissingFileAndFolder)
