@@ -51,6 +51,9 @@ TEST_F(SettingsForms, MarksAndLineEndsAreReadAsThePlatformReadsThem)
          std::string("[Settings]\r\nAutoAcceptEveryone=FALSE\r\n") + NormalTail + "[Names]\r\nName0=Bob\r\n"},
         {"a NUL inside a value", Bytes("[Settings]\r\nAutoAcceptEveryone=FALSE\r\n[Names]\r\nName0=Bob\0Smith\r\n"),
          std::string("[Settings]\r\nAutoAcceptEveryone=FALSE\r\n") + NormalTail + "[Names]\r\nName0=Bob\r\n"},
+        {"a line that starts with a NUL, without '='",
+         Bytes("[Settings]\r\nAutoAcceptEveryone=FALSE\r\n[Names]\r\n\0junk\r\nName0=Bob\r\n"),
+         std::string("[Settings]\r\nAutoAcceptEveryone=FALSE\r\n") + NormalTail + "[Names]\r\nName0=Bob\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
