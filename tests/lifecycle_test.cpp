@@ -7,9 +7,10 @@
 #endif
 #include <regex>
 
-#include "plugin_fixture.h"
+#include "trade_fixture.h"
 
 using test::PluginTest;
+using test::TradeTest;
 
 namespace {
 
@@ -163,6 +164,40 @@ TEST_F(Lifecycle, EachLoadStartsFromZero)
     Frame();
     /* No delay, no options until the settings are loaded again. */
     EXPECT_EQ(Commands(), std::vector<std::string>({"/popup Manually accept or reject"}));
+}
+
+class Session : public TradeTest {};
+
+/* What one trade leaves behind does not steer the next in the same
+ * session: after an accept that waited for its delay, a refusal whose
+ * cancel waits too is not watched as if it were that accept, so an offer
+ * that changes while the cancel waits is neither cancelled at once nor
+ * told about, and the cancel itself is what ends the trade. */
+TEST_F(Session, NothingOfOneTradeSteersTheNext)
+{
+    Configure(std::string("AutoDelay=20\nAllowGoldandLowerDump=FALSE\nReportTradeReject=FALSE\n") + Quiet);
+    Open("Nessa");
+    Put(9, "Gem");
+    Coin(3);
+    Decide();
+    Frames(60);
+    ASSERT_EQ(sim::Texts(sim::EventKind::Trade),
+              std::vector<std::string>({"trade with Nessa completed: Gem; 3p; free slots now 19"}));
+    Frame();
+
+    Open("Stranger");
+    Put(9, "Rock");
+    Coin(0, 1);
+    Decide();
+    Frame();
+    W().hisMoney[1] = 2;
+    W().hisSlots[0].name = "Pebble";
+    Frame();
+    EXPECT_TRUE(W().windowOpen) << "the refusal still waits for its delay";
+    Frames(60);
+    EXPECT_EQ(sim::Texts(sim::EventKind::Trade),
+              std::vector<std::string>({"trade with Stranger cancelled: everything returned"}));
+    EXPECT_TRUE(Chat().empty()) << "no word of a changed offer";
 }
 
 TEST_F(Lifecycle, OutsideTheGameStateAFrameDoesNothing)
