@@ -2,6 +2,7 @@
  * its default and no file anywhere is looked at, read or written, not even
  * one in the working folder. These tests link the plug-in's library, to
  * count the INI layer's own file work. */
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "command/autotrade_command.h"
 #include "config/ini_profile.h"
 #include "plugin/lifecycle.h"
+#include "plugin/plugin_identity.h"
 #include "plugin_fixture.h"
 
 namespace {
@@ -56,6 +58,36 @@ TEST(SettingsPath, WithoutAUsablePathNoFileIsTouched)
         EXPECT_EQ(IniStats.rewrites, counted.rewrites);
         EXPECT_TRUE(std::filesystem::is_empty(work.path())) << "nothing in the working folder";
     }
+}
+
+/* The host's settings folder comes in an array of 260 bytes that need not
+ * hold a terminator: nothing past its end is read. Here the array ends
+ * where a page that may not be read begins, so a read past it stops the
+ * test in every build, not only under the address sanitizer. */
+TEST(SettingsPath, TheHostsArrayIsNotReadPastItsEnd)
+{
+    const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    char* pages = (char*)mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(mprotect(pages + page, page, PROT_NONE), 0);
+    char* array = pages + page - 260;
+    struct Case {
+        const char* what;
+        std::string directory; /* what the array holds, cut to 260 bytes */
+        const char* path;
+    } cases[] = {
+        {"a short folder", std::string("C:\\game") + '\0', "C:\\game\\Kestrin.ini"},
+        {"unterminated", std::string(260, 'a'), ""},
+        {"terminated in its last byte", std::string(259, 'a') + '\0', ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        memset(array, 'x', 260);
+        memcpy(array, c.directory.data(), std::min<size_t>(260, c.directory.size()));
+        ComposeSettingsPath(array, 260);
+        EXPECT_STREQ(SettingsFilePath, c.path);
+    }
+    munmap(pages, 2 * page);
 }
 
 } /* namespace */
