@@ -80,13 +80,14 @@ fi
 scn() { printf '%b' "$2" > "$work/$1.scn"; }
 
 # What a scenario cannot mean is refused, with its line.
-scn clock-range 'time 25:61:99\n'
-scn clock-word 'time noon\n'
 scn coin-twice 'open Ann\ncoin 5p 7p\n'
 scn empty-stack 'stack Arrow 0/20\n'
 scn second-open 'open Ann\nopen Bob\n'
-check "clock out of range" 2 "clock-range.scn:1: time takes the clock as HH:MM:SS, 00:00:00 to 23:59:59" "$tivsim" "$work/clock-range.scn"
-check "clock as a word" 2 "clock-word.scn:1: time takes the clock as HH:MM:SS" "$tivsim" "$work/clock-word.scn"
+for clock in 25:61:99 noon 24:00:00 12:60:00 12:00:60 9:00:00 12:00:00x; do
+  scn clock-bad "type /autotrade list\ntime $clock\n"
+  check "clock $clock refused" 2 "clock-bad.scn:2: time takes the clock as HH:MM:SS, 00:00:00 to 23:59:59" "$tivsim" "$work/clock-bad.scn"
+done
+check "clock edges taken" 0 "clock-edges.scn: 18 expect lines checked, all matched" "$tivsim" --expect "$s/clock-edges.scn"
 check "coin of one kind twice" 2 "coin-twice.scn:2: coin gives each kind once: '5p' and '7p'" "$tivsim" "$work/coin-twice.scn"
 check "stack of nothing" 2 "empty-stack.scn:1: stack takes an item name and COUNT/SIZE" "$tivsim" "$work/empty-stack.scn"
 check "open on an open window" 2 "second-open.scn:2: a trade window is already open (with Ann, since line 1)" "$tivsim" "$work/second-open.scn"
@@ -100,6 +101,17 @@ scn ready-at-end 'open Ann\ncoin 1p\nready\n'
 check "trade closed before a frame" 0 "closed-unseen.scn:3: warning: the trade with Ann was ready here, but its window closed at line 4 before any frame ran" "$tivsim" "$work/closed-unseen.scn"
 check "no frame between trades" 0 "back-to-back.scn:5: warning: no frame ran since the last trade's window closed" "$tivsim" "$work/back-to-back.scn"
 check "trade ready at the end" 0 "ready-at-end.scn:3: warning: the trade with Ann was ready here, but the scenario ended before any frame ran" "$tivsim" "$work/ready-at-end.scn"
+# and none where Kestrin has decided, or would not decide, the trade.
+scn decided-then-closed 'type /autotrade delay 20\nopen Ann\ncoin 1p\nready\nframe\nunready\nready\nclose\nframe\n'
+scn own-side-then-closed 'open Ann\ncoin 1p\nmyitem 1 Sword\nready\nclose\nframe\nopen Bob\ncoin 1p\nmycoin 1c\nready\nclose\n'
+for quiet in decided-then-closed own-side-then-closed; do
+  out=$(timeout 60 $runner "$tivsim" --plain "$work/$quiet.scn" 2>&1 >/dev/null)
+  if [ $? -eq 0 ] && ! grep -q warning <<<"$out"; then
+    echo "ok   no warning: $quiet"; passes=$((passes + 1))
+  else
+    echo "FAIL no warning: $quiet: $out"; failures=$((failures + 1))
+  fi
+done
 
 # A byte-order mark from an editor is no part of the first directive.
 scn with-mark '\xef\xbb\xbftype /autotrade echo\nexpect chat EchoTradeInfo is now: OFF\n'
