@@ -60,7 +60,8 @@ show_progress() {
 # test's name last.
 failure_patterns=(
   ': Failure$|invariant broken|runtime error:|ERROR: AddressSanitizer|ERROR: LeakSanitizer|==[0-9]+== (Invalid|Conditional|.*definitely lost)|Assertion .* failed|^FAIL |differs|not expected|did not come|SURVIVED'
-  ': error:|^CMake Error|error: |^FAILED: |ninja: build stopped|mutate: stopped'
+  ': error:|^CMake Error|error: '
+  '^FAILED: |ninja: build stopped|mutate: stopped'
   '\*\*\*Failed|\(Failed\)|Timeout|FAILED'
 )
 
