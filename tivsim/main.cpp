@@ -48,7 +48,8 @@ const char Usage[] =
     "A scenario starts in game (state 5) with 10 free slots, all 10 top-level slots\n"
     "empty (no bags), no partial stacks, no trade window, the clock at 20:00:00\n"
     "and 50 ms a frame, and no Kestrin.ini (Kestrin writes its defaults) unless\n"
-    "ini lines give one.\n"
+    "ini lines give one. A scenario file is checked whole before it plays: one\n"
+    "with mistakes plays nothing, and each mistake is shown with its line.\n"
     "\n"
     "Exit status: 0 played (and matched), 1 output differed from the expect lines,\n"
     "2 a bad scenario or option, 3 the module cannot be loaded as a plug-in.\n";

@@ -300,7 +300,7 @@ std::string ScenarioPlayer::Render(const std::string& text, bool color) const
 
 /* A trade line with its outcome coloured: green when it completed, red when
  * it was cancelled. */
-std::string ColoredTrade(const std::string& line)
+static std::string ColoredTrade(const std::string& line)
 {
     static const struct {
         const char* word;
