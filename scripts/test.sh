@@ -43,8 +43,9 @@ show_progress() {
         last=$line
       fi
     else
-      [ $? -gt 128 ] || break
+      local status=$?
       partial+=$line
+      [ "$status" -gt 128 ] || break
     fi
     if [ $((SECONDS - shown)) -ge 15 ]; then
       local took=$((SECONDS - started))
