@@ -24,7 +24,8 @@ mkdir -p "$logs"
 
 # show_progress LOG: keeps a stage's whole output in LOG and shows, while it
 # runs, its results as they come (a mutant's outcome, a fuzz target's, the
-# tests' count) and at least every 15 s how far it has got.
+# tests' count) and at least every 20 s how far it has got (the last
+# build step or test it saw).
 show_progress() {
   local log=$1 line partial="" last="" shown=$SECONDS started=$SECONDS
   : >"$log"
@@ -47,9 +48,9 @@ show_progress() {
       partial+=$line
       [ "$status" -gt 128 ] || break
     fi
-    if [ $((SECONDS - shown)) -ge 15 ]; then
+    if [ $((SECONDS - shown)) -ge 20 ]; then
       local took=$((SECONDS - started))
-      printf '   ... %dm%02ds: %s\n' $((took / 60)) $((took % 60)) "${last:0:120}"
+      printf '   ... %dm%02ds: %s\n' $((took / 60)) $((took % 60)) "$(cut -c1-120 <<<"${last:-still running}")"
       shown=$SECONDS
     fi
   done
