@@ -31,8 +31,13 @@ show_progress() {
       [ "$status" -gt 128 ] || break
     fi
     if [ $((SECONDS - shown)) -ge 20 ]; then
-      local took=$((SECONDS - started))
-      printf '   ... %dm%02ds: %s\n' $((took / 60)) $((took % 60)) "$(cut -c1-120 <<<"${last:-still running}")"
+      local took=$((SECONDS - started)) where="still running"
+      if [[ $last =~ ^\ *([0-9]+)/([0-9]+)\ Test ]]; then
+        where="${BASH_REMATCH[1]} of ${BASH_REMATCH[2]} tests done"
+      elif [[ $last =~ ^\[([0-9]+)/([0-9]+)\] ]]; then
+        where="building: step ${BASH_REMATCH[1]} of ${BASH_REMATCH[2]}"
+      fi
+      printf '   ... %dm%02ds: %s\n' $((took / 60)) $((took % 60)) "$where"
       shown=$SECONDS
     fi
   done
