@@ -2,7 +2,10 @@
 # Builds everything and runs every test: the native suite (warnings as
 # errors, and memcheck), the sanitizer suite, the fuzz targets for a short
 # while, and the Windows DLL under Wine. Each stage runs even when one
-# before it failed; the summary at the end shows them all.
+# before it failed; its output goes to a log in build/test-logs/, its
+# progress and results to the terminal, and a FAIL block shows the line
+# that says what failed. The summary at the end shows every stage and the
+# setup, with their times.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
