@@ -410,6 +410,20 @@ class Report:
         self.count = 0
         self.stream = stream
         self.aborted = None
+        self.started = time.monotonic()
+        self.last_line = self.started
+
+    def heartbeat(self, every):
+        """A line when nothing was printed for a while: the unmutated builds
+        and their suites come before the first mutant's outcome."""
+        with self.lock:
+            now = time.monotonic()
+            if now - self.last_line < every:
+                return
+            self.last_line = now
+            what = "building and testing the unmutated copies" if self.count == 0 else "running"
+            print("mutate: %d of %d mutants done, %.0fs (%s)" % (self.count, self.total, now - self.started, what),
+                  file=self.stream, flush=True)
 
     def done(self, m):
         with self.lock:
@@ -423,6 +437,7 @@ class Report:
             if m.detail:
                 line += ": " + m.detail
             print(line, file=self.stream, flush=True)
+            self.last_line = time.monotonic()
             if m.status == "survived" and not m.equivalent:
                 print(show_change(m, "      "), file=self.stream, flush=True)
 
@@ -543,6 +558,7 @@ def main():
         while any(w.is_alive() for w in workers):
             for w in workers:
                 w.join(timeout=0.2)
+            report.heartbeat(15)
             if report.aborted:
                 runner.stop()
     except KeyboardInterrupt:

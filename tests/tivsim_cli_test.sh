@@ -43,9 +43,9 @@ check "negative coin" 2 "negative-coin.scn:3: coin is written as amounts" "$tivs
 check "open quote" 2 "open-quote.scn:1: a quote is not closed" "$tivsim" "$s/open-quote.scn"
 check "no window" 2 "no-window.scn:2: no trade window is open" "$tivsim" "$s/no-window.scn"
 check "expect mismatch" 1 "mismatch.scn:2: output differs" "$tivsim" --expect "$s/mismatch.scn"
-check "not a module" 3 "cannot load" "$tivsim" --module "$work/not-a-module.so" "$s/unknown-directive.scn"
-check "missing exports" 3 "does not export ShutdownPlugin OnPulse PelVersion" "$tivsim" --module "$fake" "$s/unknown-directive.scn"
-check "unknown option" 2 "unknown option --frobnicate" "$tivsim" --frobnicate
+check "not a module" 3 "cannot load" "$tivsim" --module "$work/not-a-module.so" "$s/starting-world.scn"
+check "missing exports" 3 "does not export ShutdownPlugin OnPulse PelVersion" "$tivsim" --module "$fake" "$s/starting-world.scn"
+check "unknown option" 2 "unknown option --frobnicate (tivsim --help lists the options)" "$tivsim" --frobnicate
 check "no scenario" 2 "usage: tivsim" "$tivsim"
 
 printf 'open Bob Smith\n' > "$work/open-blank.scn"
@@ -76,6 +76,109 @@ else
   echo "FAIL ini lines replace when asked: $(cat "$work/settings/Kestrin.ini")"; failures=$((failures + 1))
 fi
 
+# scn NAME TEXT: a small scenario in the work folder (TEXT with printf's escapes).
+scn() { printf '%b' "$2" > "$work/$1.scn"; }
+
+# What a scenario cannot mean is refused, with its line.
+scn coin-twice 'open Ann\ncoin 5p 7p\n'
+scn empty-stack 'stack Arrow 0/20\n'
+scn second-open 'open Ann\nopen Bob\n'
+for clock in 25:61:99 noon 24:00:00 12:60:00 12:00:60 9:00:00 12:00:00x; do
+  scn clock-bad "type /autotrade list\ntime $clock\n"
+  check "clock $clock refused" 2 "clock-bad.scn:2: time takes the clock as HH:MM:SS, 00:00:00 to 23:59:59" "$tivsim" "$work/clock-bad.scn"
+done
+out=$(timeout 60 $runner "$tivsim" --plain "$s/clock-edges.scn" 2>&1 | tr -d '\r')
+if grep -qxF "chat     Trade from: <Ann> at 23:59:59" <<<"$out"; then
+  echo "ok   clock edges taken"; passes=$((passes + 1))
+else
+  echo "FAIL clock edges taken: $out"; failures=$((failures + 1))
+fi
+check "coin of one kind twice" 2 "coin-twice.scn:2: coin gives each kind once: '5p' and '7p'" "$tivsim" "$work/coin-twice.scn"
+check "stack of nothing" 2 "empty-stack.scn:1: stack takes an item name and COUNT/SIZE" "$tivsim" "$work/empty-stack.scn"
+check "open on an open window" 2 "second-open.scn:2: a trade window is already open (with Ann, since line 1)" "$tivsim" "$work/second-open.scn"
+check "record with expect" 2 "--record writes new expect lines and --expect checks the old ones" "$tivsim" --record --expect "$s/starting-world.scn"
+
+# A trade Kestrin would have decided but never saw: closed before a frame,
+# or opened before any frame saw the trade before it close.
+scn closed-unseen 'open Ann\ncoin 1p\nready\nclose\nframe\n'
+scn back-to-back 'open Ann\ncoin 1p\nready\nframe\nopen Bob\ncoin 2p\nready\nframe\n'
+scn ready-at-end 'open Ann\ncoin 1p\nready\n'
+check "trade closed before a frame" 0 "closed-unseen.scn:3: warning: the trade with Ann was ready here, but its window closed at line 4 before any frame ran" "$tivsim" "$work/closed-unseen.scn"
+check "no frame between trades" 0 "back-to-back.scn:5: warning: no frame ran since the last trade's window closed" "$tivsim" "$work/back-to-back.scn"
+check "trade ready at the end" 0 "ready-at-end.scn:3: warning: the trade with Ann was ready here, but the scenario ended before any frame ran" "$tivsim" "$work/ready-at-end.scn"
+# and none where Kestrin has decided, or would not decide, the trade.
+scn decided-then-closed 'type /autotrade delay 20\nopen Ann\ncoin 1p\nready\nframe\nunready\nready\nclose\nframe\n'
+scn own-side-then-closed 'open Ann\ncoin 1p\nmyitem 1 Sword\nready\nclose\nframe\nopen Bob\ncoin 1p\nmycoin 1c\nready\nclose\n'
+for quiet in decided-then-closed own-side-then-closed; do
+  out=$(timeout 60 $runner "$tivsim" --plain "$work/$quiet.scn" 2>&1 >/dev/null)
+  if [ $? -eq 0 ] && ! grep -q warning <<<"$out"; then
+    echo "ok   no warning: $quiet"; passes=$((passes + 1))
+  else
+    echo "FAIL no warning: $quiet: $out"; failures=$((failures + 1))
+  fi
+done
+
+# A byte-order mark from an editor is no part of the first directive.
+scn with-mark '\xef\xbb\xbftype /autotrade echo\nexpect chat EchoTradeInfo is now: OFF\n'
+check "byte-order mark" 0 "with-mark.scn: 1 expect lines checked, all matched" "$tivsim" --expect "$work/with-mark.scn"
+
+# Debug lines are compared only where a scenario expects them.
+scn debug-expected 'type /autotrade echo\nexpect debug Kestrin Module Loaded\nexpect debug Initializing Kestrin\nexpect chat EchoTradeInfo is now: OFF\n'
+scn debug-wrong 'type /autotrade echo\nexpect debug Kestrin Module Loaded\nexpect debug Starting Kestrin\n'
+check "debug lines not compared" 0 "starting-world.scn: 3 expect lines checked, all matched" "$tivsim" --debug --expect "$s/starting-world.scn"
+check "debug lines expected" 0 "debug-expected.scn: 3 expect lines checked, all matched" "$tivsim" --debug --expect "$work/debug-expected.scn"
+check "debug lines compared" 1 "debug-wrong.scn:3: output differs" "$tivsim" --debug --expect "$work/debug-wrong.scn"
+out=$(timeout 60 $runner "$tivsim" --plain --debug --expect "$s/starting-world.scn" 2>/dev/null)
+if grep -q '^debug ' <<<"$out"; then
+  echo "ok   debug lines shown"; passes=$((passes + 1))
+else
+  echo "FAIL debug lines shown: $out"; failures=$((failures + 1))
+fi
+
+# Natively the settings path in Kestrin's chat lines is written with '/'.
+if [ -z "$runner" ]; then
+  mkdir -p "$work/unreadable/Kestrin.ini"
+  out=$(timeout 60 "$tivsim" --plain --settings "$work/unreadable" "$s/starting-world.scn" 2>&1)
+  if grep -qF "Kestrin::Cannot read $work/unreadable/Kestrin.ini; keeping" <<<"$out"; then
+    echo "ok   settings path shown with /"; passes=$((passes + 1))
+  else
+    echo "FAIL settings path shown with /: $out"; failures=$((failures + 1))
+  fi
+fi
+
+# Three mistakes: all of them reported with their lines, nothing played.
+scn three-mistakes 'type /autotrade list\ntime noon\nopen Ann\ncoin 5p 7p\nframe\ndance\n'
+out=$(timeout 60 $runner "$tivsim" --plain "$work/three-mistakes.scn" 2>"$work/three.err")
+rc=$?
+err=$(tr -d '\r' <"$work/three.err")
+if [ "$rc" -eq 2 ] && [ -z "$out" ] && grep -qF "three-mistakes.scn:2: time takes" <<<"$err" &&
+   grep -qF "three-mistakes.scn:4: coin gives each kind once" <<<"$err" &&
+   grep -qF "three-mistakes.scn:6: unknown directive 'dance'" <<<"$err" && [ "$(wc -l <<<"$err")" -eq 3 ]; then
+  echo "ok   every mistake found before playing"; passes=$((passes + 1))
+else
+  echo "FAIL every mistake found before playing: status $rc, output: $out, errors: $err"; failures=$((failures + 1))
+fi
+
+# Several files: every one plays, and each gets a line at the end.
+out=$(timeout 60 $runner "$tivsim" --plain --expect "$s/mismatch.scn" "$s/starting-world.scn" 2>&1)
+rc=$?
+out=$(tr -d '\r' <<<"$out")
+if [ "$rc" -eq 1 ] && grep -qF "tivsim: 2 files:" <<<"$out" &&
+   grep -qF "  $s/mismatch.scn: differs after 0 matched expect lines: $s/mismatch.scn:2: output differs" <<<"$out" &&
+   grep -qF "  $s/starting-world.scn: 3 expect lines checked, all matched" <<<"$out"; then
+  echo "ok   several files all played"; passes=$((passes + 1))
+else
+  echo "FAIL several files all played: status $rc: $out"; failures=$((failures + 1))
+fi
+
+# Every example plays without a warning.
+out=$(timeout 120 $runner "$tivsim" --plain --expect "$here"/../examples/*.scn 2>&1 >/dev/null)
+if [ -n "$out" ] && ! grep -q "warning" <<<"$out"; then
+  echo "ok   examples without warnings"; passes=$((passes + 1))
+else
+  echo "FAIL examples without warnings: $out"; failures=$((failures + 1))
+fi
+
 expect_out() { # name, text that must be in the output, output
   if grep -qF -- "$2" <<<"$3"; then
     echo "ok   $1"; passes=$((passes + 1))
@@ -87,6 +190,15 @@ expect_out() { # name, text that must be in the output, output
 # --help: the starting world, and every directive on a line of its own.
 help=$(timeout 60 $runner "$tivsim" --help 2>&1)
 expect_out "help: starting world" "10 free slots, all 10 top-level slots" "$help"
+expect_out "help: the kinds of expect lines" "chat, command, tell, popup, trade, file or debug" "$help"
+expect_out "help: -i's own words" "there 'help'
+                     lists the directives and 'quit'" "$help"
+lines=$(timeout 60 $runner "$tivsim" --frobnicate 2>&1 | wc -l)
+if [ "$lines" -eq 1 ]; then
+  echo "ok   unknown option in one line"; passes=$((passes + 1))
+else
+  echo "FAIL unknown option in one line: $lines lines"; failures=$((failures + 1))
+fi
 for d in ini state free toplevel stack time open item coin myitem mycoin ready unready close frame wait type value settings expect; do
   if ! grep -qE "^  $d( |\$)" <<<"$help"; then
     echo "FAIL help: no line for directive $d"; failures=$((failures + 1))
@@ -103,6 +215,36 @@ else
   echo "ok   interactive quit"; passes=$((passes + 1))
 fi
 
+# -i: an expect line without --expect gets a note; with --expect a
+# difference is shown, the output goes on and comparing goes on from the
+# next expected line, and the end says how it went.
+out=$(printf 'type /autotrade echo\nexpect chat EchoTradeInfo is now: ON\n' | timeout 60 $runner "$tivsim" --plain -i 2>&1)
+expect_out "interactive expect without --expect" "stdin:2: note: expect lines are compared only with --expect" "$out"
+printf 'type /autotrade echo\nexpect chat WRONG\ntype /autotrade echo\nexpect chat EchoTradeInfo is now: ON\ntype /autotrade echo\n' >"$work/typed"
+out=$(timeout 60 $runner "$tivsim" --plain --expect -i <"$work/typed" 2>"$work/typed.err")
+rc=$?
+out=$(tr -d '\r' <<<"$out")
+err=$(tr -d '\r' <"$work/typed.err")
+if [ "$rc" -eq 1 ] && [ "$(grep -c 'EchoTradeInfo is now' <<<"$out")" -eq 3 ] && grep -qF -- "-- summary --" <<<"$out" &&
+   [ "$(grep -c 'output differs' <<<"$err")" -eq 1 ] && grep -qF "stdin:5: output not expected" <<<"$err" &&
+   grep -qxF "tivsim: stdin: 1 expect lines matched, 2 differences" <<<"$err"; then
+  echo "ok   interactive expect goes on after a difference"; passes=$((passes + 1))
+else
+  echo "FAIL interactive expect goes on after a difference: status $rc, output: $out, errors: $err"; failures=$((failures + 1))
+fi
+
+# The outcome of a trade line in colour: green completed, red cancelled.
+esc=$'\033'
+scn closed 'open Ann\nclose\n'
+out=$(timeout 60 $runner "$tivsim" --color "$s/starting-world.scn" "$work/closed.scn" 2>&1)
+plain=$(timeout 60 $runner "$tivsim" --plain "$s/starting-world.scn" "$work/closed.scn" 2>&1)
+if [[ $out == *"trade with Gil # Galad $esc[32mcompleted$esc[0m"* && $out == *"trade with Ann $esc[31mcancelled$esc[0m"* &&
+      $plain == *"trade with Ann cancelled"* && $plain != *"$esc"* ]]; then
+  echo "ok   trade outcome coloured"; passes=$((passes + 1))
+else
+  echo "FAIL trade outcome coloured: $(od -c <<<"$out" | grep -A2 -m2 ompleted)"; failures=$((failures + 1))
+fi
+
 # Colours: on a terminal unless NO_COLOR or TERM=dumb, none that a light
 # background hides (white, plain yellow).
 if [ -z "$runner" ] && command -v script >/dev/null; then
@@ -116,6 +258,12 @@ if [ -z "$runner" ] && command -v script >/dev/null; then
     echo "ok   colours follow NO_COLOR and TERM"; passes=$((passes + 1))
   else
     echo "FAIL colours follow NO_COLOR and TERM"; failures=$((failures + 1))
+  fi
+  # -i edits lines and keeps a history when built with the line-editing
+  # library: the up arrow brings the last line back.
+  if [ "${TIVSIM_LINE_EDITING:-0}" = 1 ]; then
+    out=$(printf 'type /autotrade Bob\n\033[A\nquit\n' | TERM=xterm on_tty "$tivsim" --plain -i)
+    expect_out "interactive history" "Name < Bob > already exists in your list" "$out"
   fi
   if [[ $status == *"$esc[3"[0-9]m* || $status == *"$esc[38;5;"* ]] && [[ $status != *"$esc[37m"* && $status != *"$esc[33m"* ]]; then
     echo "ok   colours readable on a light background"; passes=$((passes + 1))

@@ -14,6 +14,11 @@
 #include <string>
 #include <vector>
 
+#ifdef TIVSIM_LINE_EDITING
+#include <readline/history.h>
+#include <readline/readline.h>
+#endif
+
 #include "plugin_module.h"
 #include "scenario.h"
 
@@ -24,9 +29,13 @@ const char Usage[] =
     "       tivsim [options] -i\n"
     "Plays each scenario file in the simulated host with the Kestrin plug-in loaded.\n"
     "\n"
-    "  -i                 read directives from standard input, one a line\n"
-    "  --expect           check the scenario's expect lines; stop at the first difference\n"
+    "  -i                 read directives from standard input, one a line; there 'help'\n"
+    "                     lists the directives and 'quit' (or end of input) ends\n"
+    "  --expect           check the scenario's expect lines (kinds: chat, command, tell,\n"
+    "                     popup, trade, file, debug); a file stops at its first difference,\n"
+    "                     -i shows each difference and goes on\n"
     "  --record           print the scenario with its expect lines made from this run\n"
+    "                     (not with --expect)\n"
     "  --module PATH      the plug-in module to load (default: Kestrin beside tivsim)\n"
     "  --settings DIR     the settings directory, which must exist (default: a new temporary one)\n"
     "  --replace-settings let the scenario's ini lines replace a Kestrin.ini already in DIR\n"
@@ -39,7 +48,8 @@ const char Usage[] =
     "A scenario starts in game (state 5) with 10 free slots, all 10 top-level slots\n"
     "empty (no bags), no partial stacks, no trade window, the clock at 20:00:00\n"
     "and 50 ms a frame, and no Kestrin.ini (Kestrin writes its defaults) unless\n"
-    "ini lines give one.\n"
+    "ini lines give one. A scenario file is checked whole before it plays: one\n"
+    "with mistakes plays nothing, and each mistake is shown with its line.\n"
     "\n"
     "Exit status: 0 played (and matched), 1 output differed from the expect lines,\n"
     "2 a bad scenario or option, 3 the module cannot be loaded as a plug-in.\n";
@@ -71,6 +81,20 @@ bool ColorByDefault()
     return isatty(1);
 }
 
+/* Each mistake on a line of its own, the lines that explain one indented. */
+void PrintError(const std::string& error)
+{
+    size_t start = 0;
+    while (start <= error.size()) {
+        size_t end = error.find('\n', start);
+        std::string line = error.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        fprintf(stderr, "%s%s\n", line.rfind("  ", 0) == 0 ? "" : "tivsim: ", line.c_str());
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+}
+
 int ExitCode(sim::PlayResult r)
 {
     switch (r) {
@@ -82,8 +106,32 @@ int ExitCode(sim::PlayResult r)
     return 2;
 }
 
-int Interactive(const sim::PlayOptions& options)
+/* One typed line: with line editing and history on a terminal where the
+ * system's library is there, plain reading otherwise. */
+bool ReadLine(bool prompt, std::string* line)
 {
+#ifdef TIVSIM_LINE_EDITING
+    if (prompt) {
+        char* typed = readline("tivsim> ");
+        if (!typed)
+            return false;
+        *line = typed;
+        if (*typed)
+            add_history(typed);
+        free(typed);
+        return true;
+    }
+#endif
+    if (prompt) {
+        fputs("tivsim> ", stdout);
+        fflush(stdout);
+    }
+    return (bool)std::getline(std::cin, *line);
+}
+
+int Interactive(sim::PlayOptions options)
+{
+    options.keepGoing = true;
     sim::ScenarioPlayer player(options, stdout);
     bool prompt = isatty(0);
     if (prompt)
@@ -91,13 +139,11 @@ int Interactive(const sim::PlayOptions& options)
     std::string line;
     int number = 0;
     for (;;) {
-        if (prompt) {
-            fputs("tivsim> ", stdout);
-            fflush(stdout);
-        }
-        if (!std::getline(std::cin, line))
+        if (!ReadLine(prompt, &line))
             break;
         number++;
+        if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            line.erase(0, 3);
         std::string word = Word(line);
         if (word == "quit" || word == "exit")
             break;
@@ -109,21 +155,53 @@ int Interactive(const sim::PlayOptions& options)
         }
         sim::PlayResult r = player.Line(line, "stdin", number);
         if (r == sim::PlayResult::BadModule) {
-            fprintf(stderr, "tivsim: %s\n", player.Error().c_str());
+            PrintError(player.Error());
             return 3;
         }
         if (r != sim::PlayResult::Done)
-            fprintf(stderr, "tivsim: %s\n", player.Error().c_str());
+            PrintError(player.Error());
         else if (word == "ready")
             fputs("(the trader is ready; Kestrin sees it on the next frame: give 'frame')\n", stdout);
         fflush(stdout);
     }
     sim::PlayResult r = player.Finish();
+    fflush(stdout);
     if (r != sim::PlayResult::Done) {
-        fprintf(stderr, "tivsim: %s\n", player.Error().c_str());
+        PrintError(player.Error());
         return ExitCode(r);
     }
-    return 0;
+    if (!options.expect)
+        return 0;
+    if (player.Differences() == 0) {
+        fprintf(stderr, "tivsim: stdin: %zu expect lines checked, all matched\n", player.Checked());
+        return 0;
+    }
+    fprintf(stderr, "tivsim: stdin: %zu expect lines matched, %zu differences\n", player.Checked(),
+            player.Differences());
+    return 1;
+}
+
+/* The outcome of one file in a line: what a run over several files ends with. */
+std::string FileOutcome(sim::PlayResult r, const std::string& error, size_t checked, bool expect)
+{
+    std::string first = error.substr(0, error.find('\n'));
+    switch (r) {
+    case sim::PlayResult::Done:
+        if (!expect)
+            return "played";
+        return checked == 0 ? "no expect lines to check" : std::to_string(checked) + " expect lines checked, all matched";
+    case sim::PlayResult::Mismatch:
+        return "differs after " + std::to_string(checked) + " matched expect lines: " + first;
+    case sim::PlayResult::BadInput: {
+        size_t more = 0;
+        for (char c : error)
+            more += c == '\n';
+        return "bad scenario: " + first + (more ? " (and " + std::to_string(more) + " more)" : "");
+    }
+    case sim::PlayResult::BadModule:
+        return "the module cannot be loaded";
+    }
+    return "?";
 }
 
 } /* namespace */
@@ -139,7 +217,7 @@ int main(int argc, char** argv)
         std::string a = argv[i];
         auto value = [&](const char* name) -> const char* {
             if (i + 1 >= argc) {
-                fprintf(stderr, "tivsim: %s needs a value\n%s", name, Usage);
+                fprintf(stderr, "tivsim: %s needs a value (tivsim --help lists the options)\n", name);
                 exit(2);
             }
             return argv[++i];
@@ -181,11 +259,15 @@ int main(int argc, char** argv)
                 return 2;
             }
         } else if (!a.empty() && a[0] == '-') {
-            fprintf(stderr, "tivsim: unknown option %s\n%s", a.c_str(), Usage);
+            fprintf(stderr, "tivsim: unknown option %s (tivsim --help lists the options)\n", a.c_str());
             return 2;
         } else {
             files.push_back(a);
         }
+    }
+    if (options.record && options.expect) {
+        fprintf(stderr, "tivsim: --record writes new expect lines and --expect checks the old ones: give one of them\n");
+        return 2;
     }
     if (options.record)
         options.color = false;
@@ -200,6 +282,10 @@ int main(int argc, char** argv)
         fputs(Usage, stderr);
         return 2;
     }
+    /* Every file plays, whatever the one before it did; several end with a
+     * line for each. */
+    int status = 0;
+    std::vector<std::string> outcomes;
     for (const std::string& file : files) {
         if (files.size() > 1 && !options.record)
             printf("== %s\n", file.c_str());
@@ -207,16 +293,21 @@ int main(int argc, char** argv)
         size_t checked = 0;
         sim::PlayResult r = sim::PlayFile(file, options, stdout, &error, &checked);
         fflush(stdout);
-        if (r != sim::PlayResult::Done) {
-            fprintf(stderr, "tivsim: %s\n", error.c_str());
-            return ExitCode(r);
-        }
-        if (options.expect && !options.record) {
-            if (checked == 0)
-                fprintf(stderr, "tivsim: %s: no expect lines to check\n", file.c_str());
-            else
-                fprintf(stderr, "tivsim: %s: %zu expect lines checked, all matched\n", file.c_str(), checked);
-        }
+        if (r != sim::PlayResult::Done)
+            PrintError(error);
+        else if (options.expect && !options.record && files.size() == 1)
+            fprintf(stderr, "tivsim: %s: %s\n", file.c_str(), FileOutcome(r, error, checked, true).c_str());
+        outcomes.push_back(file + ": " + FileOutcome(r, error, checked, options.expect));
+        if (ExitCode(r) > status)
+            status = ExitCode(r);
+        if (r == sim::PlayResult::BadModule)
+            return status;
     }
-    return 0;
+    if (files.size() > 1 && !options.record) {
+        fflush(stdout);
+        fprintf(stderr, "tivsim: %zu files:\n", files.size());
+        for (const std::string& outcome : outcomes)
+            fprintf(stderr, "  %s\n", outcome.c_str());
+    }
+    return status;
 }

@@ -188,12 +188,24 @@ const char* AnsiFor(char letter)
     }
 }
 
-/* Parses "COUNT/SIZE". */
-bool StackSpec(const std::string& s, long long* count, long long* size)
+/* Parses "COUNT/SIZE" with COUNT at least least. */
+bool StackSpec(const std::string& s, long long least, long long* count, long long* size)
 {
     size_t slash = s.find('/');
-    return slash != std::string::npos && WholeNumber(s.substr(0, slash), 0, INT32_MAX, count) &&
+    return slash != std::string::npos && WholeNumber(s.substr(0, slash), least, INT32_MAX, count) &&
            WholeNumber(s.substr(slash + 1), 1, INT32_MAX, size);
+}
+
+/* A clock as the game shows it: HH:MM:SS, 00:00:00 to 23:59:59. */
+bool ClockText(const std::string& s)
+{
+    if (s.size() != 8 || s[2] != ':' || s[5] != ':')
+        return false;
+    for (size_t i : {0, 1, 3, 4, 6, 7})
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+    auto two = [&](size_t i) { return (s[i] - '0') * 10 + (s[i + 1] - '0'); };
+    return two(0) < 24 && two(3) < 60 && two(6) < 60;
 }
 
 /* Parses coin words such as 10p 5g 3s 2c into money. */
@@ -210,8 +222,29 @@ bool Coins(const std::vector<std::string>& words, int64_t money[4], std::string*
             *why = "coin is written as amounts such as 10p 5g 3s 2c (p, g, s, c; no negative amounts): '" + word + "'";
             return false;
         }
-        money[kind - letters] = amount;
+        int index = (int)(kind - letters);
+        for (size_t before = 1; before < w; before++)
+            if (!words[before].empty() && words[before].back() == word.back()) {
+                *why = "coin gives each kind once: '" + words[before] + "' and '" + word + "'; write their sum";
+                return false;
+            }
+        money[index] = amount;
     }
+    return true;
+}
+
+/* The watcher takes up a trade when the window is open, the player's side
+ * is empty and the trader has pressed Trade. */
+bool AtDecidingPoint(const World& w)
+{
+    if (!w.windowOpen || !w.hisReady)
+        return false;
+    for (const Item& item : w.mySlots)
+        if (item.present)
+            return false;
+    for (int64_t coin : w.myMoney)
+        if (coin != 0)
+            return false;
     return true;
 }
 
@@ -265,16 +298,61 @@ std::string ScenarioPlayer::Render(const std::string& text, bool color) const
     return out;
 }
 
+/* A trade line with its outcome coloured: green when it completed, red when
+ * it was cancelled. */
+static std::string ColoredTrade(const std::string& line)
+{
+    static const struct {
+        const char* word;
+        const char* color;
+    } outcomes[] = {{" completed", "\033[32m"}, {" cancelled", "\033[31m"}};
+    size_t best = std::string::npos;
+    int which = 0;
+    for (int i = 0; i < 2; i++) {
+        size_t at = line.find(outcomes[i].word);
+        if (at < best) {
+            best = at;
+            which = i;
+        }
+    }
+    if (best == std::string::npos)
+        return line;
+    size_t start = best + 1, length = strlen(outcomes[which].word) - 1;
+    return line.substr(0, start) + outcomes[which].color + line.substr(start, length) + "\033[0m" +
+           line.substr(start + length);
+}
+
 void ScenarioPlayer::Emit(const std::string& kind, const std::string& text)
 {
     std::string plain = Render(text, false);
-    pending_.emplace_back(kind, plain);
+    if (kind != "debug" || compareDebug_)
+        pending_.emplace_back(kind, plain);
     if (options_.record)
         fprintf(out_, "expect %s %s\n", kind.c_str(), plain.c_str());
     else if (options_.color)
-        fprintf(out_, "\033[2m%-8s\033[0m %s\n", kind.c_str(), Render(text, true).c_str());
+        fprintf(out_, "\033[2m%-8s\033[0m %s\n", kind.c_str(),
+                kind == "trade" ? ColoredTrade(Render(text, true)).c_str() : Render(text, true).c_str());
     else
         fprintf(out_, "%-8s %s\n", kind.c_str(), plain.c_str());
+}
+
+void ScenarioPlayer::Warn(const std::string& text)
+{
+    fflush(out_);
+    fprintf(stderr, "tivsim: %s\n", text.c_str());
+    fflush(stderr);
+}
+
+/* Files stop at a difference; -i shows it and goes on comparing from the
+ * next line. */
+PlayResult ScenarioPlayer::Difference(const std::string& text)
+{
+    error_ = text;
+    if (!options_.keepGoing)
+        return PlayResult::Mismatch;
+    differences_++;
+    Warn(text);
+    return PlayResult::Done;
 }
 
 void ScenarioPlayer::Flush()
@@ -291,9 +369,11 @@ void ScenarioPlayer::Flush()
 PlayResult ScenarioPlayer::CheckNothingPending()
 {
     if (options_.expect && matched_ < pending_.size()) {
-        error_ = where_ + ": output not expected (each line ends at its $)\n  got:      " +
-                 Shown(pending_[matched_].first, pending_[matched_].second);
-        return PlayResult::Mismatch;
+        std::string text = where_ + ": output not expected (each line ends at its $)";
+        for (size_t i = matched_; i < pending_.size(); i++)
+            text += "\n  got:      " + Shown(pending_[i].first, pending_[i].second);
+        matched_ = pending_.size();
+        return Difference(text);
     }
     return PlayResult::Done;
 }
@@ -302,18 +382,17 @@ PlayResult ScenarioPlayer::Expect(const std::string& kind, const std::string& te
 {
     if (!options_.expect)
         return PlayResult::Done;
-    if (matched_ >= pending_.size()) {
-        error_ = where_ + ": expected output that did not come (each line ends at its $)\n  expected: " +
-                 Shown(kind, text) + "\n  got:      (nothing more)";
-        return PlayResult::Mismatch;
-    }
+    if (matched_ >= pending_.size())
+        return Difference(where_ + ": expected output that did not come (each line ends at its $)\n  expected: " +
+                          Shown(kind, text) + "\n  got:      (nothing more)");
     const auto& got = pending_[matched_];
     if (got.first != kind || got.second != text) {
-        error_ = where_ + ": output differs (each line ends at its $)\n  expected: " + Shown(kind, text) +
-                 "\n  got:      " + Shown(got.first, got.second);
+        std::string difference = where_ + ": output differs (each line ends at its $)\n  expected: " +
+                                 Shown(kind, text) + "\n  got:      " + Shown(got.first, got.second);
         if (got.first == kind)
-            error_ += TrailingNote(text, got.second);
-        return PlayResult::Mismatch;
+            difference += TrailingNote(text, got.second);
+        matched_++;
+        return Difference(difference);
     }
     matched_++;
     checked_++;
@@ -347,51 +426,95 @@ PlayResult ScenarioPlayer::StartPlugin()
     return PlayResult::Done;
 }
 
-PlayResult ScenarioPlayer::Line(const std::string& raw, const std::string& source, int number)
+PlayResult ScenarioPlayer::Parse(const std::string& raw, const std::string& source, int number, ParsedLine* p)
 {
     where_ = source + ":" + std::to_string(number);
-    std::string text = raw;
-    if (!text.empty() && text.back() == '\r')
-        text.pop_back();
-    const std::string line = text;
-    if (FirstWord(text) != "expect")
-        text = WithoutComment(text);
+    number_ = number;
+    p->line = raw;
+    if (!p->line.empty() && p->line.back() == '\r')
+        p->line.pop_back();
+    p->text = FirstWord(p->line) == "expect" ? p->line : WithoutComment(p->line);
     bool unbalanced = false;
-    std::vector<std::string> words = Words(text, &unbalanced);
+    p->words = Words(p->text, &unbalanced);
     if (unbalanced) {
         error_ = where_ + ": a quote is not closed";
         return PlayResult::BadInput;
     }
-    bool comment = words.empty() || words[0][0] == '#';
-    if (words.size() > 0 && words[0] == "expect") {
-        std::string rest = AfterFirstWord(text);
-        std::string kind = rest.substr(0, rest.find(' '));
+    p->comment = p->words.empty() || p->words[0][0] == '#';
+    p->expect = !p->comment && p->words[0] == "expect";
+    if (p->expect) {
+        std::string rest = AfterFirstWord(p->text);
+        p->kind = rest.substr(0, rest.find(' '));
         static const char* const kinds[] = {"chat", "debug", "command", "tell", "popup", "trade", "file"};
         bool known = false;
         for (const char* k : kinds)
-            known = known || kind == k;
+            known = known || p->kind == k;
         if (!known) {
             error_ = where_ + ": expect takes a kind (chat, debug, command, tell, popup, trade, file) and a text";
             return PlayResult::BadInput;
         }
-        std::string expected = rest.size() > kind.size() ? rest.substr(kind.size() + 1) : "";
-        return Expect(kind, expected);
+        p->expected = rest.size() > p->kind.size() ? rest.substr(p->kind.size() + 1) : "";
+    }
+    return PlayResult::Done;
+}
+
+PlayResult ScenarioPlayer::Check(const std::string& raw, const std::string& source, int number)
+{
+    ParsedLine p;
+    PlayResult r = Parse(raw, source, number, &p);
+    if (r != PlayResult::Done || p.comment)
+        return r;
+    if (p.expect) {
+        compareDebug_ = compareDebug_ || p.kind == "debug";
+        return PlayResult::Done;
+    }
+    if (p.words[0] == "ini") {
+        if (checkDirective_) {
+            error_ = where_ + ": ini lines come before every other directive";
+            return PlayResult::BadInput;
+        }
+        return PlayResult::Done;
+    }
+    checkDirective_ = true;
+    r = Directive(p.words, AfterFirstWord(p.text), false);
+    checkOpened_ = checkOpened_ || p.words[0] == "open";
+    return r;
+}
+
+void ScenarioPlayer::RestartChecks()
+{
+    checkDirective_ = false;
+    checkOpened_ = false;
+}
+
+PlayResult ScenarioPlayer::Line(const std::string& raw, const std::string& source, int number)
+{
+    PlayResult r = Check(raw, source, number);
+    if (r != PlayResult::Done)
+        return r;
+    ParsedLine p;
+    Parse(raw, source, number, &p);
+    if (p.expect) {
+        if (!options_.expect) {
+            if (options_.keepGoing && !expectNoted_)
+                Warn(where_ + ": note: expect lines are compared only with --expect (tivsim --expect -i); "
+                              "this one and later ones are not");
+            expectNoted_ = true;
+            return PlayResult::Done;
+        }
+        return Expect(p.kind, p.expected);
     }
     if (options_.record)
-        fprintf(out_, "%s\n", line.c_str());
-    if (comment)
+        fprintf(out_, "%s\n", p.line.c_str());
+    if (p.comment)
         return PlayResult::Done;
-    PlayResult r = CheckNothingPending();
+    r = CheckNothingPending();
     if (r != PlayResult::Done)
         return r;
     pending_.clear();
     matched_ = 0;
-    if (words[0] == "ini") {
-        if (started_) {
-            error_ = where_ + ": ini lines come before every other directive";
-            return PlayResult::BadInput;
-        }
-        ini_ += AfterFirstWord(text) + "\r\n";
+    if (p.words[0] == "ini") {
+        ini_ += AfterFirstWord(p.text) + "\r\n";
         return PlayResult::Done;
     }
     if (!started_) {
@@ -399,14 +522,48 @@ PlayResult ScenarioPlayer::Line(const std::string& raw, const std::string& sourc
         if (r != PlayResult::Done)
             return r;
     }
-    r = Directive(words, AfterFirstWord(text));
+    r = Directive(p.words, AfterFirstWord(p.text), true);
     if (r != PlayResult::Done)
         return r;
+    WatchDecidingPoint();
     Flush();
     return PlayResult::Done;
 }
 
-PlayResult ScenarioPlayer::Directive(const std::vector<std::string>& w, const std::string& rest)
+void ScenarioPlayer::Frames(long long count)
+{
+    for (long long i = 0; i < count; i++) {
+        const World& world = Game();
+        if (!world.windowOpen)
+            watcherDecided_ = false;
+        else if (AtDecidingPoint(world))
+            watcherDecided_ = true;
+        readyLine_ = 0;
+        AdvanceClock(options_.frameMs);
+        module_.OnPulse();
+    }
+}
+
+void ScenarioPlayer::WatchDecidingPoint()
+{
+    const World& world = Game();
+    if (readyLine_ && !world.windowOpen) {
+        Warn(where_.substr(0, where_.rfind(':')) + ":" + std::to_string(readyLine_) + ": warning: the trade with " +
+             readyTrader_ + " was ready here, but its window closed at line " + std::to_string(number_) +
+             " before any frame ran: Kestrin never saw it (give 'frame' after 'ready')");
+        readyLine_ = 0;
+    }
+    if (AtDecidingPoint(world) && !watcherDecided_) {
+        if (!readyLine_) {
+            readyLine_ = number_;
+            readyTrader_ = world.trader;
+        }
+    } else {
+        readyLine_ = 0;
+    }
+}
+
+PlayResult ScenarioPlayer::Directive(const std::vector<std::string>& w, const std::string& rest, bool apply)
 {
     World& world = Game();
     const std::string& d = w[0];
@@ -416,10 +573,19 @@ PlayResult ScenarioPlayer::Directive(const std::vector<std::string>& w, const st
         return PlayResult::BadInput;
     };
     auto argc = [&](size_t low, size_t high) { return w.size() - 1 >= low && w.size() - 1 <= high; };
+    /* The window starts closed and only open opens it: what needs a window
+     * before any open is a mistake the check finds. */
+    auto needsWindow = [&](const std::string& why) {
+        if (!apply)
+            return checkOpened_ ? PlayResult::Done : bad(why);
+        return world.windowOpen ? PlayResult::Done : bad(why);
+    };
 
     if (d == "type") {
         if (rest.empty() || rest[0] != '/')
             return bad("type takes a command line that starts with '/'");
+        if (!apply)
+            return PlayResult::Done;
         std::string command = FirstWord(rest);
         CommandRegistration registration;
         if (!Registration(command, &registration) && !GameCommand(command)) {
@@ -434,38 +600,35 @@ PlayResult ScenarioPlayer::Directive(const std::vector<std::string>& w, const st
     } else if (d == "frame" || d == "frames") {
         if (!argc(0, 1) || (w.size() == 2 && !WholeNumber(w[1], 1, 1000000, &n)))
             return bad("frame takes a count of frames from 1 to 1000000");
-        long long count = w.size() == 2 ? n : 1;
-        for (long long i = 0; i < count; i++) {
-            AdvanceClock(options_.frameMs);
-            module_.OnPulse();
-        }
+        if (apply)
+            Frames(w.size() == 2 ? n : 1);
     } else if (d == "wait") {
         char* end = nullptr;
         double seconds = argc(1, 1) ? strtod(w[1].c_str(), &end) : -1;
         if (!argc(1, 1) || !end || *end || !(seconds > 0) || seconds > 3600)
             return bad("wait takes seconds, more than 0 and at most 3600, such as 2.5");
-        long long count = (long long)(seconds * 1000 / options_.frameMs + 0.999);
-        for (long long i = 0; i < count; i++) {
-            AdvanceClock(options_.frameMs);
-            module_.OnPulse();
-        }
+        if (apply)
+            Frames((long long)(seconds * 1000 / options_.frameMs + 0.999));
     } else if (d == "state") {
         if (!argc(1, 1) || !WholeNumber(w[1], INT32_MIN, INT32_MAX, &n))
             return bad("state takes the host's game state, a number (5 is in game)");
-        SetGameState((int32_t)n);
+        if (apply)
+            SetGameState((int32_t)n);
     } else if (d == "free") {
         if (!argc(1, 1) || !WholeNumber(w[1], 0, 100000, &n))
             return bad("free takes the number of free inventory slots, 0 or more");
-        world.freeSlots = (int)n;
+        if (apply)
+            world.freeSlots = (int)n;
     } else if (d == "toplevel") {
         if (!argc(1, 1) || !WholeNumber(w[1], 0, TopLevelSlots, &n))
             return bad("toplevel takes the number of empty top-level slots, 0 to 10");
-        for (int i = 0; i < TopLevelSlots; i++)
+        for (int i = 0; apply && i < TopLevelSlots; i++)
             world.topLevel[i] = i < n ? "" : "Backpack";
     } else if (d == "stack") {
         long long count = 0, size = 0;
-        if (!argc(2, 2) || w[1].empty() || !StackSpec(w[2], &count, &size) || count > size) {
-            std::string why = "stack takes an item name and COUNT/SIZE, such as \"Arrow\" 15/20 (count no more than size)";
+        if (!argc(2, 2) || w[1].empty() || !StackSpec(w[2], 1, &count, &size) || count > size) {
+            std::string why =
+                "stack takes an item name and COUNT/SIZE, such as \"Arrow\" 15/20 (count from 1 up to the size)";
             if (w.size() > 3) {
                 std::string name = w[1];
                 for (size_t j = 2; j + 1 < w.size(); j++)
@@ -474,29 +637,42 @@ PlayResult ScenarioPlayer::Directive(const std::vector<std::string>& w, const st
             }
             return bad(why);
         }
-        world.stacks.push_back(Stack{w[1], count, size});
+        if (apply)
+            world.stacks.push_back(Stack{w[1], count, size});
     } else if (d == "time") {
-        if (!argc(1, 1))
-            return bad("time takes the clock text, such as 21:30:00");
-        world.timeText = w[1];
+        if (!argc(1, 1) || !ClockText(w[1]))
+            return bad("time takes the clock as HH:MM:SS, 00:00:00 to 23:59:59, such as 21:30:00");
+        if (apply)
+            world.timeText = w[1];
     } else if (d == "open") {
         if (!argc(1, 1))
             return bad(std::string("open takes the trader's name") +
                        (w.size() > 2 ? NameHint + std::string(": open \"") + rest + "\"" : ""));
+        if (!apply)
+            return PlayResult::Done;
+        if (world.windowOpen)
+            return bad("a trade window is already open (with " + world.trader + ", since line " +
+                       std::to_string(openLine_) + "): give 'close' first, or 'frame' to let Kestrin decide it");
+        if (watcherDecided_)
+            Warn(where_ + ": warning: no frame ran since the last trade's window closed: Kestrin takes this one"
+                          " for the trade it has decided and will not decide it (give 'frame' before 'open')");
         OpenTrade(world, w[1]);
+        openLine_ = number_;
     } else if (d == "close") {
         if (!argc(0, 0))
             return bad("close takes nothing");
-        if (!world.windowOpen)
-            return bad("no trade window is open");
+        PlayResult r = needsWindow("no trade window is open");
+        if (r != PlayResult::Done || !apply)
+            return r;
         Note(EventKind::Trade, CancelTrade(world) + " (the trader closed the window)");
     } else if (d == "coin" || d == "mycoin") {
         std::string why;
         int64_t money[4];
         if (w.size() < 2 || !Coins(w, money, &why))
             return bad(why.empty() ? "coin takes amounts such as 10p 5g" : why);
-        if (!world.windowOpen)
-            return bad("no trade window is open: " + d + " comes after open");
+        PlayResult r = needsWindow("no trade window is open: " + d + " comes after open");
+        if (r != PlayResult::Done || !apply)
+            return r;
         SetCoins(world, d == "mycoin", money);
     } else if (d == "item" || d == "myitem") {
         bool mine = d == "myitem";
@@ -512,7 +688,7 @@ PlayResult ScenarioPlayer::Directive(const std::vector<std::string>& w, const st
             if (w[i] == "bag" && i + 1 < w.size() && WholeNumber(w[i + 1], 1, 100, &a)) {
                 item.container = (int)a;
                 i++;
-            } else if (w[i] == "stack" && i + 1 < w.size() && StackSpec(w[i + 1], &a, &b)) {
+            } else if (w[i] == "stack" && i + 1 < w.size() && StackSpec(w[i + 1], 0, &a, &b)) {
                 item.stackable = true;
                 item.stack = (int)a;
                 item.stackSize = (int)b;
@@ -528,14 +704,16 @@ PlayResult ScenarioPlayer::Directive(const std::vector<std::string>& w, const st
                 return bad(why);
             }
         }
-        if (!world.windowOpen)
-            return bad("no trade window is open: " + d + " comes after open");
+        PlayResult r = needsWindow("no trade window is open: " + d + " comes after open");
+        if (r != PlayResult::Done || !apply)
+            return r;
         PutItem(world, mine, (int)(n - low), item);
     } else if (d == "ready" || d == "unready") {
         if (!argc(0, 0))
             return bad(d + " takes nothing");
-        if (!world.windowOpen)
-            return bad("no trade window is open");
+        PlayResult r = needsWindow("no trade window is open");
+        if (r != PlayResult::Done || !apply)
+            return r;
         std::string completed = SetTraderReady(world, d == "ready");
         if (!completed.empty())
             Note(EventKind::Trade, completed);
@@ -543,8 +721,13 @@ PlayResult ScenarioPlayer::Directive(const std::vector<std::string>& w, const st
         size_t split = rest.find("} ");
         if (rest.rfind("${", 0) != 0 || split == std::string::npos)
             return bad("value takes an expression ${...} and the text it gives");
-        SetValue(rest.substr(0, split + 1), rest.substr(split + 2));
+        if (apply)
+            SetValue(rest.substr(0, split + 1), rest.substr(split + 2));
     } else if (d == "settings") {
+        if (!argc(0, 0))
+            return bad("settings takes nothing");
+        if (!apply)
+            return PlayResult::Done;
         Flush();
         if (!RegularOrAbsent(directory_ + "/Kestrin.ini")) {
             Emit("file", "(not a regular file)");
@@ -570,6 +753,12 @@ PlayResult ScenarioPlayer::Finish()
     PlayResult r = CheckNothingPending();
     if (r != PlayResult::Done)
         return r;
+    if (readyLine_) {
+        Warn(where_.substr(0, where_.rfind(':')) + ":" + std::to_string(readyLine_) + ": warning: the trade with " +
+             readyTrader_ + " was ready here, but the scenario ended before any frame ran: Kestrin never saw it"
+                            " (give 'frame' after 'ready')");
+        readyLine_ = 0;
+    }
     if (!started_) {
         r = StartPlugin();
         if (r != PlayResult::Done)
@@ -651,7 +840,9 @@ const char DirectiveHelp[] =
     "  type /LINE                the player types a command line, such as /autotrade list\n"
     "  value ${EXPR} TEXT        the data expression EXPR reads TEXT from now on\n"
     "  settings                  shows Kestrin.ini as it is now\n"
-    "  expect KIND TEXT          with --expect, the next output line (KIND: its first word, such as chat)\n";
+    "  expect KIND TEXT          with --expect, the next output line; KIND is the first word it shows:\n"
+    "                            chat, command, tell, popup, trade, file or debug (debug lines are\n"
+    "                            compared only in a scenario that expects one)\n";
 
 PlayResult PlayFile(const std::string& path, const PlayOptions& options, FILE* out, std::string* error,
                     size_t* checked)
@@ -682,6 +873,9 @@ PlayResult PlayFile(const std::string& path, const PlayOptions& options, FILE* o
         *error = path + ": a binary file, not a scenario";
         return PlayResult::BadInput;
     }
+    /* An editor's byte-order mark is no part of the first directive. */
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
     std::vector<std::string> lines;
     std::stringstream split(text);
     std::string line;
@@ -697,6 +891,16 @@ PlayResult PlayFile(const std::string& path, const PlayOptions& options, FILE* o
         return PlayResult::BadInput;
     }
     ScenarioPlayer player(options, out);
+    std::string mistakes;
+    for (size_t i = 0; i < lines.size(); i++) {
+        if (player.Check(lines[i], path, (int)i + 1) != PlayResult::Done)
+            mistakes += (mistakes.empty() ? "" : "\n") + player.Error();
+    }
+    if (!mistakes.empty()) {
+        *error = mistakes;
+        return PlayResult::BadInput;
+    }
+    player.RestartChecks();
     for (size_t i = 0; i < lines.size(); i++) {
         PlayResult r = player.Line(lines[i], path, (int)i + 1);
         if (r != PlayResult::Done) {

@@ -27,6 +27,7 @@ struct PlayOptions {
     bool debug = false;   /* show debug lines */
     bool color = false;   /* render colour codes for a terminal */
     bool replaceSettings = false; /* ini lines may replace a file in settingsDirectory */
+    bool keepGoing = false; /* -i: a difference is shown and comparing goes on */
     int frameMs = 50;
 };
 
@@ -38,7 +39,15 @@ public:
     ScenarioPlayer(const PlayOptions& options, FILE* out);
     ~ScenarioPlayer();
 
-    /* Runs one directive; number and source name the line in messages. */
+    /* Checks one line without playing anything: its form, and what the
+     * lines checked before it allow. */
+    PlayResult Check(const std::string& text, const std::string& source, int number);
+    /* Forgets what Check has seen, so that the lines can be played. */
+    void RestartChecks();
+    /* Debug lines are compared with expect lines only when on. */
+    void CompareDebug(bool on) { compareDebug_ = on; }
+    /* Checks and runs one directive; number and source name the line in
+     * messages. */
     PlayResult Line(const std::string& text, const std::string& source, int number);
     /* Ends the scenario: checks what is left to expect, stops the plug-in,
      * prints the summary. */
@@ -46,9 +55,28 @@ public:
     const std::string& Error() const { return error_; }
     /* Expect lines matched so far. */
     size_t Checked() const { return checked_; }
+    /* Differences shown and gone past (keepGoing only). */
+    size_t Differences() const { return differences_; }
 
 private:
-    PlayResult Directive(const std::vector<std::string>& words, const std::string& rest);
+    struct ParsedLine {
+        std::string line;  /* as written, without its CR */
+        std::string text;  /* without its comment */
+        std::vector<std::string> words;
+        bool comment = false;
+        bool expect = false;
+        std::string kind, expected;
+    };
+    PlayResult Parse(const std::string& raw, const std::string& source, int number, ParsedLine* p);
+    /* With apply false only the line's own form and the checks' state are
+     * looked at; with it true the directive runs. */
+    PlayResult Directive(const std::vector<std::string>& words, const std::string& rest, bool apply);
+    /* Frames pass; each notes what the watcher would see first. */
+    void Frames(long long count);
+    /* Warns of a trade Kestrin would decide that closed before a frame ran. */
+    void WatchDecidingPoint();
+    void Warn(const std::string& text);
+    PlayResult Difference(const std::string& text);
     PlayResult Expect(const std::string& kind, const std::string& text);
     PlayResult CheckNothingPending();
     PlayResult StartPlugin();
@@ -70,9 +98,25 @@ private:
     std::vector<std::pair<std::string, std::string>> pending_;
     size_t matched_ = 0;
     size_t checked_ = 0;
+    size_t differences_ = 0;
+    bool compareDebug_ = false;
+    bool expectNoted_ = false;
+    int number_ = 0;
+    /* What Check has seen: a directive other than ini, an open. */
+    bool checkDirective_ = false;
+    bool checkOpened_ = false;
+    /* The watcher as the frames leave it: a trade it has decided in a
+     * window it has not yet seen closed. */
+    bool watcherDecided_ = false;
+    int openLine_ = 0;
+    /* The line where the window last became ready to decide, until a frame runs. */
+    int readyLine_ = 0;
+    std::string readyTrader_;
 };
 
-/* Plays a scenario file; the text is checked before anything runs. */
+/* Plays a scenario file. Every line is checked before any is played: a
+ * scenario with mistakes plays nothing, and error holds each mistake on a
+ * line of its own. */
 PlayResult PlayFile(const std::string& path, const PlayOptions& options, FILE* out, std::string* error,
                     size_t* checked = nullptr);
 

@@ -7,13 +7,20 @@
 char SettingsFilePath[PathBufferSize];
 char PluginName[PluginNameSize];
 
+/* The path as the player's system writes one, in the chat lines that show it. */
+#ifdef _WIN32
+static const char PathSeparator = '\\';
+#else
+static const char PathSeparator = '/';
+#endif
+
 void ComposeSettingsPath(const char* directory, size_t directorySize)
 {
     SettingsFilePath[0] = '\0';
     size_t length = strnlen(directory, directorySize);
     if (length == directorySize)
         return;
-    int written = snprintf(SettingsFilePath, sizeof SettingsFilePath, "%s\\%s.ini", directory, "Kestrin");
+    int written = snprintf(SettingsFilePath, sizeof SettingsFilePath, "%s%c%s.ini", directory, PathSeparator, "Kestrin");
     if (written < 0 || (size_t)written >= sizeof SettingsFilePath)
         SettingsFilePath[0] = '\0';
 }

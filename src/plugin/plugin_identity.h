@@ -11,7 +11,8 @@ extern char SettingsFilePath[PathBufferSize];
 extern char PluginName[PluginNameSize];
 
 /* Composes SettingsFilePath from the host's settings directory as
- * "<directory>\Kestrin.ini". A directory whose composed name would not fit
+ * "<directory>\Kestrin.ini" on Windows and "<directory>/Kestrin.ini"
+ * natively. A directory whose composed name would not fit
  * (or that is not terminated within the host's array) leaves the path empty:
  * every settings access is then skipped rather than sent to a cut path. */
 void ComposeSettingsPath(const char* directory, size_t directorySize);
