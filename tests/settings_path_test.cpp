@@ -76,7 +76,7 @@ TEST(SettingsPath, TheHostsArrayIsNotReadPastItsEnd)
         std::string directory; /* what the array holds, cut to 260 bytes */
         const char* path;
     } cases[] = {
-        {"a short folder", std::string("C:\\game") + '\0', "C:\\game\\Kestrin.ini"},
+        {"a short folder", std::string("/game") + '\0', "/game/Kestrin.ini"},
         {"unterminated", std::string(260, 'a'), ""},
         {"terminated in its last byte", std::string(259, 'a') + '\0', ""},
     };
