@@ -280,12 +280,17 @@ TEST_F(DeferredAccept, NoWatchAfterAnyOtherResponse)
     struct Case {
         const char* what;
         const char* settings;
+        bool gold;
         const char* response;
     } cases[] = {
-        {"immediate accept", "", Accept},
-        {"immediate accept of a listed trader, delay set", "AutoDelay=20\nAutoAcceptEveryone=FALSE\n", Accept},
-        {"popup", "AutoDelay=20\nAutoAcceptEveryone=FALSE\nAutoReject=FALSE\nReportTradeReject=FALSE\n",
+        {"immediate accept", "", false, Accept},
+        {"immediate accept of a listed trader, delay set", "AutoDelay=20\nAutoAcceptEveryone=FALSE\n", false, Accept},
+        {"popup", "AutoDelay=20\nAutoAcceptEveryone=FALSE\nAutoReject=FALSE\nReportTradeReject=FALSE\n", false,
          "/popup Manually accept or reject"},
+        {"popup after the evaluator refused",
+         "AutoDelay=20\nAutoAcceptEveryone=FALSE\nAutoReject=FALSE\nReportTradeReject=FALSE\n"
+         "AllowGoldandLowerDump=FALSE\n",
+         true, "/popup Manually accept or reject"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -295,6 +300,7 @@ TEST_F(DeferredAccept, NoWatchAfterAnyOtherResponse)
          * window stays open after an accept too. */
         Open(strcmp(c.response, Accept) == 0 ? "Nessa" : "Stranger");
         Put(9, "Gem");
+        Coin(0, c.gold ? 1 : 0);
         sim::SetValue("${Window[Tradewnd].HisTradeReady}", "TRUE");
         sim::ClearEvents();
         Frame();

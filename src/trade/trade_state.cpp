@@ -29,7 +29,6 @@ void BuildCancelCommand()
 
 void BuildImmediateCancelCommand()
 {
-    TradeState.Deferred = false;
     CopyText(TradeState.ResponseCommand, sizeof TradeState.ResponseCommand,
              "/nomodkey /notify tradewnd TRDW_Cancel_Button leftmouseup ");
 }

@@ -34,8 +34,8 @@ void BuildAcceptCommand();
  * whether it waits on AutoDelay, as it does whenever AutoDelay is not 0. */
 void BuildCancelCommand();
 
-/* Writes the Cancel button command that acts at once, whatever AutoDelay
- * (Deferred clear). */
+/* Writes the Cancel button command, for a press made at once whatever
+ * AutoDelay; Deferred is left as it is. */
 void BuildImmediateCancelCommand();
 
 /* True for a text that can only name a character: non-empty, not "NULL",

@@ -13,7 +13,6 @@ enum {
     FirstOwnSideTest = 1,
     /* One past the last of the eight slots and four coin fields. */
     OwnSideTestsEnd = 13,
-    TraderReadyTest = 13,
     WindowTestCount = 14,
 };
 
