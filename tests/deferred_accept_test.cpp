@@ -93,9 +93,38 @@ TEST_F(DeferredAccept, EachKindOfChangeIsCancelledOnTheNextFrame)
     }
 }
 
-/* The issue's evening: a trader who offers a nail and presses Trade; the
- * player puts a sword and 500p on their own side and the trader presses
- * again before the next frame. The sword and the coin stay. */
+/* Even a window the cancel does not close is not decided or cancelled
+ * again, however the offer goes on changing. */
+TEST_F(DeferredAccept, CancelledOnceAndNotDecidedAgainInTheSameWindow)
+{
+    AcceptWithDelay("ReportTradeReject=TRUE\n");
+    W().hisMoney[3] = 1;
+    Frame();
+    ASSERT_EQ(Commands().size(), 1u);
+    /* The window stays: the game did not act on the cancel. */
+    W().windowOpen = true;
+    W().trader = "Nessa";
+    W().hisReady = true;
+    sim::ClearEvents();
+    for (int i = 0; i < 50; i++) {
+        W().hisMoney[0] = 100 + i;
+        Frame();
+    }
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_TRUE(Chat().empty());
+    /* Closed, then a new window is decided afresh. */
+    sim::CancelTrade(W());
+    Frame();
+    Open("Nessa");
+    Put(9, "Arrow", true, 15, 20);
+    Decide();
+    Frames(40);
+    EXPECT_EQ(Commands(), std::vector<std::string>({Accept}));
+}
+
+/* A trader offers a nail and presses Trade; the player puts a sword and
+ * 500p on their own side and the trader presses again before the next
+ * frame. The sword and the coin stay. */
 TEST_F(DeferredAccept, ThePlayersOwnSideIsNeverGivenAway)
 {
     Configure("AutoDelay=50\n" + std::string(Quiet));

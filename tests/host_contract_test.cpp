@@ -61,9 +61,14 @@ TEST_F(HostContract, EveryCallCarriesTheFixedArguments)
     Decide();
     Frames(20);
     CheckRecorded();
+    /* And one pressed at once. */
+    Type("/autotrade delay 0");
+    Open("Bob");
+    Decide();
+    CheckRecorded();
 
     EXPECT_EQ(colored, 10) << "the ten help lines";
-    EXPECT_EQ(commands, 3) << "cancel, tell, accept";
+    EXPECT_EQ(commands, 4) << "cancel, tell, accept, accept";
 }
 
 } /* namespace */

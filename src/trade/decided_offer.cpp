@@ -55,18 +55,10 @@ void WatchDecidedOffer()
         if (ReadItem(DecidedOffer.ItemNames[t], t))
             Expand(DecidedOffer.Stacks[t], StackExpressions[t]);
     }
-    DecidedOffer.Watched = true;
-}
-
-void ForgetDecidedOffer()
-{
-    DecidedOffer.Watched = false;
 }
 
 bool DecidedOfferChanged()
 {
-    if (!DecidedOffer.Watched)
-        return false;
     char now[TextBufferSize];
     memcpy(now, HisTradeReadyExpression, sizeof HisTradeReadyExpression);
     ParseMacroData(now);

@@ -8,8 +8,6 @@
 #include "trade/trade_tally.h"
 
 struct DecidedOfferRecord {
-    /* A deferred accept is waiting for the host: the offer is watched. */
-    bool Watched;
     char HisTradeReady[TextBufferSize];
     char Coins[CoinKinds][TextBufferSize];
     char ItemNames[TraderSlotCount][TextBufferSize];
@@ -19,17 +17,13 @@ struct DecidedOfferRecord {
 
 extern DecidedOfferRecord DecidedOffer;
 
-/* Composes the expressions of the trader's side once, reads it (ready, the
- * four coin fields, each slot's item and stack count) as it stands and
- * starts watching it. */
+/* Composes the expressions of the trader's side once and reads it (ready,
+ * the four coin fields, each slot's item and stack count) as it stands. */
 void WatchDecidedOffer();
 
-/* Stops watching; the offer may change freely from now on. */
-void ForgetDecidedOffer();
-
-/* True when any of the watched texts now reads otherwise. Stops at the first
- * difference; expands nothing when the offer is not watched. Formats
- * nothing: the expressions composed by WatchDecidedOffer are copied. */
+/* True when any of the texts read by the last WatchDecidedOffer now reads
+ * otherwise. Stops at the first difference. Formats nothing: the
+ * expressions composed by WatchDecidedOffer are copied. */
 bool DecidedOfferChanged();
 
 #endif

@@ -28,7 +28,6 @@ void StartDelayedPress()
 void ForgetDelayedPress()
 {
     DelayedPress.Waiting = false;
-    ForgetDecidedOffer();
 }
 
 /* The window may have been closed and opened again by someone else between
