@@ -155,13 +155,16 @@ TEST_F(FrameCost, AFrameOfTheDelayMakesNoSystemCall)
         mallopt(M_MMAP_THRESHOLD, 256 << 20);
         free(malloc(32 << 20));
         Pulse();
-        prctl(PR_SET_SECCOMP, SECCOMP_MODE_STRICT);
+        if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_STRICT) != 0)
+            _exit(4);
         for (int i = 0; i < 20; i++)
             Pulse();
         syscall(SYS_exit, Commands().empty() ? 0 : 3);
     }
     int status = 0;
     waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 4)
+        GTEST_SKIP() << "the kernel offers no seccomp here: nothing was checked";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
                                 : "exit " + std::to_string(WEXITSTATUS(status)));
