@@ -67,6 +67,7 @@ public:
         files_ = sim::PluginFileAccesses();
         opens_ = sim::PluginFileOpens();
         renames_ = sim::PluginFileRenames();
+        clockReads_ = sim::PluginClockReads();
     }
     void Report(benchmark::State& state)
     {
@@ -76,10 +77,11 @@ public:
         state.counters["file_calls"] = benchmark::Counter((double)(sim::PluginFileAccesses() - files_), per);
         state.counters["file_opens"] = benchmark::Counter((double)(sim::PluginFileOpens() - opens_), per);
         state.counters["file_replaces"] = benchmark::Counter((double)(sim::PluginFileRenames() - renames_), per);
+        state.counters["clock_reads"] = benchmark::Counter((double)(sim::PluginClockReads() - clockReads_), per);
     }
 
 private:
-    unsigned long expansions_, allocations_, files_, opens_, renames_;
+    unsigned long expansions_, allocations_, files_, opens_, renames_, clockReads_;
 };
 
 void OpenTrade()
@@ -125,10 +127,10 @@ void BM_PulseDecidedLatched(benchmark::State& state)
 {
     Session s(Settings(0));
     OpenTrade();
-    /* Refused with a delay, so the window stays open and latched. */
-    s.Type("/autotrade delay 150");
-    s.Type("/autotrade gold");
-    sim::Game().hisMoney[1] = 1;
+    /* Left to the player with the popup, so the window stays open and
+     * latched. */
+    s.Type("/autotrade off");
+    s.Type("/autotrade reject");
     sim::Game().hisReady = true;
     s.module.OnPulse();
     sim::ClearEvents();
@@ -140,8 +142,10 @@ void BM_PulseDecidedLatched(benchmark::State& state)
 }
 BENCHMARK(BM_PulseDecidedLatched);
 
-/* Accepted with a delay: each frame until the host presses Trade also
- * compares the trader's side, eight occupied slots, with the offer decided. */
+/* Accepted with a delay: each frame until Kestrin presses Trade looks at
+ * the trader's name and the player's own side and compares the trader's
+ * side, eight occupied slots, with the offer decided. The simulated clock
+ * stands still, so the delay never ends. */
 void BM_PulseAcceptWaitingOnItsDelay(benchmark::State& state)
 {
     Session s(Settings(0));
@@ -157,6 +161,26 @@ void BM_PulseAcceptWaitingOnItsDelay(benchmark::State& state)
     costs.Report(state);
 }
 BENCHMARK(BM_PulseAcceptWaitingOnItsDelay);
+
+/* Refused with a delay: each frame until Kestrin presses Cancel looks at
+ * the window and the trader alone. */
+void BM_PulseCancelWaitingOnItsDelay(benchmark::State& state)
+{
+    Session s(Settings(0));
+    OpenTrade();
+    s.Type("/autotrade delay 150");
+    s.Type("/autotrade gold");
+    sim::Game().hisMoney[1] = 1;
+    sim::Game().hisReady = true;
+    s.module.OnPulse();
+    sim::ClearEvents();
+    Costs costs;
+    costs.Start();
+    for (auto _ : state)
+        s.module.OnPulse();
+    costs.Report(state);
+}
+BENCHMARK(BM_PulseCancelWaitingOnItsDelay);
 
 /* One decision of eight occupied slots, stackable and not, report on. */
 void BM_Decision(benchmark::State& state)

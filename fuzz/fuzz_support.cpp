@@ -11,6 +11,7 @@
 #include "plugin/lifecycle.h"
 #include "sim_host.h"
 #include "temp_directory.h"
+#include "trade/monotonic_clock.h"
 
 namespace {
 
@@ -35,6 +36,13 @@ std::string& Directory()
 }
 
 } /* namespace */
+
+/* The fuzzers link the plug-in's library without the platform's clock: a
+ * delayed press runs on the simulated clock, which only the input moves. */
+uint64_t MonotonicMilliseconds()
+{
+    return sim::ReadPluginClock();
+}
 
 std::string FuzzSettingsPath()
 {

@@ -1,6 +1,7 @@
 /* Any texts for every expression the watcher and the evaluator read, over
- * several frames: at most one decision per window, only the command lines
- * the plug-in may send, a tell only to a plain character name. */
+ * several frames: at most one response per window (a delayed press
+ * included), only the command lines the plug-in may send, a tell only to a
+ * plain character name. */
 #include <string.h>
 
 #include <regex>
@@ -51,7 +52,7 @@ const std::regex& TellForm()
 const std::regex& ButtonForm()
 {
     static const std::regex form(
-        "(/timed ([1-9]|[1-9][0-9]|1[0-4][0-9]|150) )?/nomodkey /notify tradewnd TRDW_(Trade|Cancel)_Button leftmouseup ");
+        "/nomodkey /notify tradewnd TRDW_(Trade|Cancel)_Button leftmouseup ");
     return form;
 }
 
@@ -123,18 +124,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string trader = values.size() > 7 ? values[7] : "NULL";
 
     /* The window as the input says, for a few frames: one decision at most. */
+    /* Five seconds a frame: a press that waits on its delay (at most 14.7
+     * seconds here) lands within the frames of one window, and is still
+     * the one response of that window. */
     size_t from = sim::Events().size();
-    for (int frame = 0; frame < 3; frame++)
+    for (int frame = 0; frame < 4; frame++) {
+        sim::AdvanceClock(5000);
         PluginPulse();
+    }
     FuzzCheck(CheckCommands(from, trader) <= 1, "at most one decision per window");
 
     /* Closed for a frame, then open again: a new window, one decision at most. */
     sim::SetValue(expressions[0], "FALSE");
+    sim::AdvanceClock(5000);
     PluginPulse();
     sim::SetValue(expressions[0], values.empty() ? "TRUE" : values[0]);
     from = sim::Events().size();
-    for (int frame = 0; frame < 2; frame++)
+    for (int frame = 0; frame < 4; frame++) {
+        sim::AdvanceClock(5000);
         PluginPulse();
+    }
     FuzzCheck(CheckCommands(from, trader) <= 1, "at most one decision per window");
     FuzzStop();
     return 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures what Kestrin costs: Google Benchmark timings with their counters,
-# the instruction count of a closed-window frame (callgrind), the settings
+# the instruction counts of a closed-window frame and of a frame of an
+# accept's delay, before and now (callgrind), the settings
 # workloads against the platform's functions under Wine, and each command
 # through Kestrin.dll under Wine, before the load by section (commit
 # $KESTRIN_BEFORE, default fe7bd05) and now.
@@ -29,6 +30,38 @@ callgrind_annotate --inclusive=yes $out 2>/dev/null | awk -v frames=$frames '
     printf "  the host expanding: %8.1f\n", host / frames
     printf "  the plug-in itself: %8.1f\n", (total - host) / frames
   }'
+
+# The plug-in's own instructions in a frame of an accept's delay: 2,000
+# such frames less the deciding frame alone, natively, now and with the
+# watcher from before Kestrin kept the delay itself (commit
+# $KESTRIN_BEFORE_DELAY, default dc884e6, built here from its sources).
+own_per_waiting_frame() {
+  local tivsim=$1 label=$2 totals=()
+  for s in deciding-frame waiting-frames; do
+    valgrind --tool=callgrind --toggle-collect=OnPulse --callgrind-out-file=build/bench/$label.$s.out \
+      "$tivsim" --plain --frame-ms 1 benchmarks/$s.scn >/dev/null 2>build/bench/$label.$s.log
+    totals+=("$(callgrind_annotate --inclusive=yes build/bench/$label.$s.out 2>/dev/null | awk '
+      function n(s) { gsub(",", "", s); return s + 0 }
+      / \?\?\?:OnPulse / { total = n($1) }
+      / \?\?\?:ParseMacroData / { host = n($1) }
+      END { print total - host, host }')")
+  done
+  read -r decide_own decide_host <<<"${totals[0]}"
+  read -r all_own all_host <<<"${totals[1]}"
+  awk -v label="$label" -v a="$all_own" -v d="$decide_own" -v ah="$all_host" -v dh="$decide_host" 'BEGIN {
+    printf "%-7s a frame of the delay: the plug-in itself %8.1f, the host expanding %9.1f instructions; the deciding frame itself %d\n",
+      label, (a - d) / 2000, (ah - dh) / 2000, d }'
+}
+echo "== instructions of a frame of an accept's delay, 8 occupied slots (callgrind)"
+before_delay=${KESTRIN_BEFORE_DELAY:-dc884e6}
+rm -rf build/bench-before-delay
+mkdir -p build/bench-before-delay/src
+git archive "$before_delay" | tar -x -C build/bench-before-delay/src
+cmake -S build/bench-before-delay/src -B build/bench-before-delay/build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DKESTRIN_TESTS=OFF >/dev/null
+cmake --build build/bench-before-delay/build -j8 --target tivsim Kestrin >/dev/null
+own_per_waiting_frame build/bench-before-delay/build/bin/tivsim before
+own_per_waiting_frame build/bench/bin/tivsim now
 
 echo "== settings workloads: the platform's functions under Wine, Kestrin's layer natively"
 cmake --preset windows >/dev/null

@@ -1,6 +1,14 @@
 /* What a frame and a decision cost the game, counted (not timed) with the
  * built module in the simulated host: expansions, the plug-in's own heap
- * allocations and file accesses. */
+ * allocations, file accesses and clock reads, and for a frame of a delay
+ * that it makes no system call. */
+#include <linux/seccomp.h>
+#include <malloc.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 
@@ -68,37 +76,98 @@ TEST_F(FrameCost, FramesAllocateNothingAndTouchNoFile)
     W().hisReady = true;
     Cost decision = Measure([&] { Pulse(); });
     EXPECT_LE(decision.expansions, 14u + 1 + 63 + 21 + 1)
-        << "tests, name, evaluation, the offer as decided for the deferred accept, report time";
+        << "tests, name, evaluation, the offer as decided for the delayed accept, report time";
     EXPECT_EQ(decision.allocations, 0u);
     EXPECT_EQ(decision.files, 1u) << "one look at the unchanged settings file";
 
-    /* While the deferred accept waits: the window test, the watched offer
-     * (ready, 4 coins, 8 names, a stack count per item), the other tests. */
-    Cost watched = Measure([&] { Pulse(); });
-    EXPECT_LE(watched.expansions, 1u + 21 + 13);
-    EXPECT_EQ(watched.allocations, 0u);
-    EXPECT_EQ(watched.files, 0u);
+    /* While the delayed accept waits: the window test, the trader's name,
+     * the player's own side (8 slots, 4 coin fields), the watched offer
+     * (ready, 4 coins, 8 names, a stack count per item); one clock read. */
+    unsigned long reads = sim::PluginClockReads();
+    Cost waiting = Measure([&] { Pulse(); });
+    EXPECT_EQ(waiting.expansions, 1u + 1 + 12 + 21);
+    EXPECT_EQ(waiting.allocations, 0u);
+    EXPECT_EQ(waiting.files, 0u);
+    EXPECT_EQ(sim::PluginClockReads() - reads, 1u);
 
-    /* The offer changes: cancelled at once, told in one chat line. */
+    /* The offer changes: cancelled at once, told in one chat line, the
+     * clock not read. */
     W().hisSlots[0].name = "Swapped";
+    reads = sim::PluginClockReads();
     Cost cancelled = Measure([&] { Pulse(); });
-    EXPECT_LE(cancelled.expansions, 1u + 21);
+    EXPECT_LE(cancelled.expansions, 1u + 1 + 12 + 21);
     EXPECT_EQ(cancelled.allocations, 0u);
     EXPECT_EQ(cancelled.files, 0u);
+    EXPECT_EQ(sim::PluginClockReads() - reads, 0u);
 }
 
-TEST_F(FrameCost, LatchedFramesWithoutAPendingAcceptExpandOnlyTheTests)
+/* A delayed cancel's frames look at the window and the trader alone; after
+ * the press the latched frames expand the fourteen tests. */
+TEST_F(FrameCost, ADelayedCancelWatchesTheWindowAndTheTraderAlone)
 {
     Configure("AutoDelay=20\nAllowGoldandLowerDump=FALSE\n");
     Open("Bob");
     Coin(0, 1);
     W().hisReady = true;
+    unsigned long reads = sim::PluginClockReads();
     Pulse();
+    EXPECT_EQ(sim::PluginClockReads() - reads, 1u) << "the deadline noted";
     ASSERT_TRUE(W().windowOpen) << "the cancel waits for its delay";
+    reads = sim::PluginClockReads();
+    Cost waiting = Measure([&] { Pulse(); });
+    EXPECT_EQ(waiting.expansions, 2u);
+    EXPECT_EQ(waiting.allocations, 0u);
+    EXPECT_EQ(waiting.files, 0u);
+    EXPECT_EQ(sim::PluginClockReads() - reads, 1u);
+    /* Held open after the cancel, as a game that ignored it would. */
+    sim::SetValue("${Window[tradewnd].Open}", "TRUE");
+    Frames(40);
+    ASSERT_EQ(Commands().back(), Cancel);
+    reads = sim::PluginClockReads();
     Cost latched = Measure([&] { Pulse(); });
     EXPECT_EQ(latched.expansions, 14u);
     EXPECT_EQ(latched.allocations, 0u);
-    EXPECT_EQ(latched.files, 0u);
+    EXPECT_EQ(sim::PluginClockReads() - reads, 0u);
+}
+
+/* A frame of the delay makes no system call at all: run in a child held to
+ * read, write and exit by the kernel (seccomp's strict mode), which kills
+ * it at any other call. The clock is the simulated one, as everywhere in
+ * the tests; the platform's own (the vDSO, GetTickCount64) is no call
+ * either. The host's heap is given room first, so that its own strings
+ * need none. */
+TEST_F(FrameCost, AFrameOfTheDelayMakesNoSystemCall)
+{
+    Configure("AutoDelay=150\n");
+    Settle();
+    Open("Bob");
+    for (int t = 9; t <= 16; t++)
+        Put(t, "Item " + std::to_string(t), t % 2 == 0, 5, 20);
+    W().hisReady = true;
+    sim::ClearEvents();
+    Pulse();
+    ASSERT_TRUE(Commands().empty()) << "the accept waits";
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        mallopt(M_TOP_PAD, 64 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        mallopt(M_MMAP_THRESHOLD, 256 << 20);
+        free(malloc(32 << 20));
+        Pulse();
+        if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_STRICT) != 0)
+            _exit(4);
+        for (int i = 0; i < 20; i++)
+            Pulse();
+        syscall(SYS_exit, Commands().empty() ? 0 : 3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 4)
+        GTEST_SKIP() << "the kernel offers no seccomp here: nothing was checked";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                : "exit " + std::to_string(WEXITSTATUS(status)));
 }
 
 /* The deciding frame loads the file only when the look shows it changed,

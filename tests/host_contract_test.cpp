@@ -48,19 +48,27 @@ TEST_F(HostContract, EveryCallCarriesTheFixedArguments)
     EXPECT_EQ(words, std::vector<int>({1, 1, 1, 1, 1, 1, 1, 2, 1, 2, 1, 1, 2, 1, 1, 2, 1}));
     CheckRecorded();
 
-    /* A refused trade with its tell (the cancel deferred), then an accepted
-     * one. */
+    /* A refused trade with its tell (the cancel pressed after its delay),
+     * then an accepted one (likewise). */
     Open("Bob", 0);
     Put(9, "Gem");
     Decide();
     CheckRecorded();
+    sim::ClearEvents();
     Frames(20);
+    CheckRecorded();
+    Open("Bob");
+    Decide();
+    Frames(20);
+    CheckRecorded();
+    /* And one pressed at once. */
+    Type("/autotrade delay 0");
     Open("Bob");
     Decide();
     CheckRecorded();
 
     EXPECT_EQ(colored, 10) << "the ten help lines";
-    EXPECT_EQ(commands, 3) << "cancel, tell, accept";
+    EXPECT_EQ(commands, 4) << "cancel, tell, accept, accept";
 }
 
 } /* namespace */

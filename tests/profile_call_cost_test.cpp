@@ -222,7 +222,8 @@ TEST_F(ProfileCallCost, FramesCallNone)
     EXPECT_EQ(Measure([&] { Frames(3); }).all(), 0u);
     Put(9, "Item", true, 5, 20);
     EXPECT_EQ(Measure([&] { Decide(); }).all(), 0u);
-    EXPECT_FALSE(Commands().empty()) << "the frame decided";
+    EXPECT_EQ(Measure([&] { Frames(40); }).all(), 0u) << "the delay and its press";
+    EXPECT_FALSE(Commands().empty()) << "the trade was decided and pressed";
     EXPECT_EQ(Measure([&] { Frames(3); }).all(), 0u);
 }
 

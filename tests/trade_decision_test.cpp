@@ -139,40 +139,42 @@ TEST_F(Decision, RefusalReasonIsShownByTheReport)
     EXPECT_EQ(chat[15], "Reason: Given money other than plat while I'm not accepting that.");
 }
 
-struct DelayCase {
-    const char* settings;
-    const char* accept;
-    const char* cancel;
-};
-
+/* Each button waits as the options say, in frames of 50 ms, and is then
+ * pressed with the same line as without a delay: on the first frame at
+ * its deadline, not one frame earlier. */
 TEST_F(Decision, DelayForms)
 {
-    DelayCase cases[] = {
-        {"AutoDelay=0\n", Accept, Cancel},
-        {"AutoDelay=1\n", "/timed 1 /nomodkey /notify tradewnd TRDW_Trade_Button leftmouseup ",
-         "/timed 1 /nomodkey /notify tradewnd TRDW_Cancel_Button leftmouseup "},
-        {"AutoDelay=0\nAutoAcceptEveryone=FALSE\n", Accept, Cancel},
-        {"AutoDelay=25\nAutoAcceptEveryone=FALSE\n", Accept,
-         "/timed 25 /nomodkey /notify tradewnd TRDW_Cancel_Button leftmouseup "},
-        {"AutoDelay=150\n", "/timed 150 /nomodkey /notify tradewnd TRDW_Trade_Button leftmouseup ",
-         "/timed 150 /nomodkey /notify tradewnd TRDW_Cancel_Button leftmouseup "},
+    struct Case {
+        const char* settings;
+        int acceptFrames, cancelFrames; /* 0: pressed in the deciding frame */
+    } cases[] = {
+        {"AutoDelay=0\n", 0, 0},
+        {"AutoDelay=1\n", 2, 2},
+        {"AutoDelay=0\nAutoAcceptEveryone=FALSE\n", 0, 0},
+        {"AutoDelay=25\nAutoAcceptEveryone=FALSE\n", 0, 50},
+        {"AutoDelay=150\n", 300, 300},
     };
-    for (const DelayCase& c : cases) {
+    auto expectPressAfter = [&](int frames, const char* line) {
+        if (frames > 0) {
+            EXPECT_TRUE(Commands().empty()) << "not in the deciding frame";
+            Frames(frames - 1);
+            EXPECT_TRUE(Commands().empty()) << "not one frame early";
+            Frame();
+        }
+        EXPECT_EQ(Commands(), std::vector<std::string>({line}));
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
-        Configure(std::string(c.settings) + Quiet, "Name0=bob\n");
+        Configure(std::string(c.settings) + Quiet + "ReportTradeReject=FALSE\n", "Name0=bob\n");
         Open("Bob", 1);
         Put(9, "Gem");
         Decide();
-        ASSERT_FALSE(Commands().empty());
-        EXPECT_EQ(Commands()[0], c.accept);
-        Frames(400); /* the deferred accept runs */
-        sim::CancelTrade(W());
+        expectPressAfter(c.acceptFrames, Accept);
         Frame();
         Open("Bob", 0);
         Put(9, "Gem");
         Decide();
-        ASSERT_FALSE(Commands().empty());
-        EXPECT_EQ(Commands()[0], c.cancel);
+        expectPressAfter(c.cancelFrames, Cancel);
         Unload();
         sim::Reset(dir.path());
     }

@@ -69,16 +69,15 @@ TEST_F(Watcher, ATradeIsDecidedOncePerWindow)
     Frames(3);
     EXPECT_TRUE(Commands().empty()) << "not ready yet";
     Decide();
-    EXPECT_EQ(Commands().size(), 1u);
+    EXPECT_TRUE(Commands().empty()) << "the cancel waits on its delay";
     /* The trader changes the offer and presses again during the delay. */
     Put(10, "Ruby");
     Coin(5);
     W().hisReady = false;
     Frame();
     W().hisReady = true;
-    sim::ClearEvents();
-    Frames(10);
-    EXPECT_TRUE(Commands().empty());
+    Frames(50);
+    EXPECT_EQ(Commands(), std::vector<std::string>({Cancel})) << "only the decided cancel, after its delay";
     EXPECT_TRUE(Chat().empty());
 }
 
@@ -179,12 +178,14 @@ TEST_F(Watcher, ExpansionsPerFrame)
     before = sim::ExpansionCount();
     Decide();
     /* 14 tests, the name, at most 63 for the evaluation, the offer as
-     * decided (ready, 4 coins, 8 names, 8 stacks) for the deferred accept,
+     * decided (ready, 4 coins, 8 names, 8 stacks) for the delayed accept,
      * 1 for the time. */
     EXPECT_EQ(sim::ExpansionCount() - before, 14u + 1 + 63 + 21 + 1);
+    /* A frame of the delay: the window, the trader's name, the player's
+     * own side (8 slots, 4 coin fields), the offer as decided. */
     before = sim::ExpansionCount();
     Frame();
-    EXPECT_EQ(sim::ExpansionCount() - before, 1u + 21 + 13) << "latched, the offer watched";
+    EXPECT_EQ(sim::ExpansionCount() - before, 1u + 1 + 12 + 21) << "the decided window watched";
     Frames(20);
     ASSERT_FALSE(W().windowOpen) << "accepted";
     before = sim::ExpansionCount();
@@ -193,7 +194,7 @@ TEST_F(Watcher, ExpansionsPerFrame)
     Decide();
     before = sim::ExpansionCount();
     Frame();
-    EXPECT_EQ(sim::ExpansionCount() - before, 1u + 14 + 13) << "one item: one stack count watched";
+    EXPECT_EQ(sim::ExpansionCount() - before, 1u + 1 + 12 + 14) << "one item: one stack count watched";
 }
 
 TEST_F(Watcher, ExpressionsAreExpandedAsWrittenInTheirOrder)
@@ -249,10 +250,11 @@ TEST_F(Watcher, EndToEndWithADelay)
     Put(10, "Sack", false, 1, 1, 6);
     Coin(12);
     Decide();
-    EXPECT_EQ(Commands(), std::vector<std::string>({"/timed 10 /nomodkey /notify tradewnd TRDW_Trade_Button leftmouseup "}));
+    EXPECT_TRUE(Commands().empty());
     Frames(19);
     EXPECT_TRUE(W().windowOpen) << "one second has not yet passed";
     Frame();
+    EXPECT_EQ(Commands(), std::vector<std::string>({Accept}));
     EXPECT_FALSE(W().windowOpen);
     EXPECT_EQ(sim::Texts(sim::EventKind::Trade),
               std::vector<std::string>({"trade with Bob completed: 30 x Arrow, Sack; 12p; free slots now 8"}));
@@ -262,8 +264,8 @@ TEST_F(Watcher, EndToEndWithADelay)
     Open("Carl", W().freeSlots, 1);
     Put(9, "Lantern");
     Decide();
-    EXPECT_EQ(Commands().size(), 1u);
     Frames(20);
+    EXPECT_EQ(Commands(), std::vector<std::string>({Accept}));
     EXPECT_EQ(sim::Texts(sim::EventKind::Trade).size(), 1u);
     EXPECT_EQ(W().freeSlots, 7);
 }

@@ -57,7 +57,10 @@ struct HostState {
     bool recordExpressions = false;
     std::vector<std::string> expressions;
     int64_t clock = 0;
+    unsigned long clockReads = 0;
 };
+
+const uint64_t PluginClockStart = 5000000000ull;
 
 HostState& State()
 {
@@ -217,6 +220,7 @@ void Reset(const std::string& settingsDirectory)
     h.expressions.clear();
     h.recordExpressions = false;
     h.clock = 0;
+    h.clockReads = 0;
     gGameState = 5;
     SetSettingsDirectory(settingsDirectory);
 }
@@ -341,6 +345,17 @@ void AdvanceClock(int64_t milliseconds)
 {
     State().clock += milliseconds;
     RunDue();
+}
+
+uint64_t ReadPluginClock()
+{
+    State().clockReads++;
+    return PluginClockStart + (uint64_t)State().clock;
+}
+
+unsigned long PluginClockReads()
+{
+    return State().clockReads;
 }
 
 } /* namespace sim */

@@ -1,5 +1,7 @@
 #include "plugin_module.h"
 
+#include "plugin_clock.h"
+
 #include <stdlib.h>
 
 #if defined(_WIN32)
@@ -84,6 +86,7 @@ bool LoadPlugin(const std::string& path, PluginModule* m, std::string* error)
         return false;
     }
     m->handle = handle;
+    RedirectPluginClock(handle);
     return true;
 }
 

@@ -19,8 +19,9 @@ struct PluginModule {
     int (*DllMain)(void*, uint32_t, void*) = nullptr;
 };
 
-/* Loads the module at path (its attach step runs) and finds every export.
- * On failure nothing stays loaded and error names the problem. */
+/* Loads the module at path (its attach step runs), finds every export and
+ * points its clock at the simulated one (plugin_clock.h). On failure
+ * nothing stays loaded and error names the problem. */
 bool LoadPlugin(const std::string& path, PluginModule* module, std::string* error);
 /* Unloads the module (its detach step runs). */
 void UnloadPlugin(PluginModule* module);

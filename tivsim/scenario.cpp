@@ -786,9 +786,10 @@ PlayResult ScenarioPlayer::Finish()
         } else if (e.kind == EventKind::Chat && e.text.rfind("Reason: ", 0) == 0) {
             reasons[e.text.substr(8)]++;
         } else if (e.kind == EventKind::Chat && e.text.find("changed during the delay") != std::string::npos) {
-            /* The cancel just before this line undoes an accept already
-             * counted; it is not a decision of its own. */
+            /* The cancel just before this line is the accept that Kestrin
+             * called off during its delay, not a refusal of its own. */
             refused--;
+            accepted++;
             changed++;
         }
     }
@@ -799,6 +800,9 @@ PlayResult ScenarioPlayer::Finish()
     if (changed > 0)
         fprintf(out_, "  %d accepted with a delay, then cancelled: the offer changed during the delay\n", changed);
     fprintf(out_, "trades completed: %d, cancelled: %d\n", completed, cancelled);
+    std::string given = GivenText(Game().given, Game().givenMoney);
+    if (!given.empty())
+        fprintf(out_, "you gave: %s\n", given.c_str());
     if (!RegularOrAbsent(directory_ + "/Kestrin.ini")) {
         fprintf(out_, "settings file: not a regular file\n");
         return PlayResult::Done;

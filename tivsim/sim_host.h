@@ -96,6 +96,14 @@ int64_t Clock();
 /* Advances the clock and runs /timed commands that fall due. */
 void AdvanceClock(int64_t milliseconds);
 
+/* The plug-in's monotonic clock, in milliseconds: the host's clock from a
+ * start past 2^32 ms (some 58 days of uptime), so that a clock cut to 32
+ * bits shows. The loaded module reads it in place of the platform's clock
+ * (plugin_clock.h); each call counts as a read. */
+uint64_t ReadPluginClock();
+/* Reads since the last Reset. */
+unsigned long PluginClockReads();
+
 } /* namespace sim */
 
 #endif

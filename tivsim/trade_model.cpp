@@ -87,6 +87,28 @@ bool SameItem(const Item& a, const Item& b)
                           a.stack == b.stack && a.stackSize == b.stackSize);
 }
 
+/* Free slots go below zero for an offer that did not fit, and are held
+ * inside the int's range however far. */
+void AddFreeSlots(World& w, int64_t slots)
+{
+    w.freeSlots = (int)std::min<int64_t>(INT32_MAX, std::max<int64_t>(INT32_MIN, (int64_t)w.freeSlots + slots));
+}
+
+std::string ItemText(const Item& item)
+{
+    return item.stackable ? std::to_string(item.stack) + " x " + item.name : item.name;
+}
+
+std::string CoinText(const int64_t money[4])
+{
+    static const char coinLetter[4] = {'p', 'g', 's', 'c'};
+    std::string coin;
+    for (int i = 0; i < 4; i++)
+        if (money[i] != 0)
+            coin += (coin.empty() ? "" : " ") + std::to_string(money[i]) + coinLetter[i];
+    return coin;
+}
+
 int64_t StacksHeld(const Stack& s)
 {
     return s.size > 0 ? (s.count + s.size - 1) / s.size : 0;
@@ -113,8 +135,7 @@ void StoreStackable(World& w, const Item& item)
     if (left <= 0)
         return;
     Stack added{item.name, left, item.stackSize > 0 ? item.stackSize : 1};
-    int64_t slots = StacksHeld(added);
-    w.freeSlots = (int)std::max<int64_t>(INT32_MIN, (int64_t)w.freeSlots - slots);
+    AddFreeSlots(w, -StacksHeld(added));
     w.stacks.push_back(added);
 }
 
@@ -128,11 +149,11 @@ void StoreItem(World& w, const Item& item)
         for (std::string& slot : w.topLevel)
             if (slot.empty()) {
                 slot = item.name;
-                w.freeSlots += item.container;
+                AddFreeSlots(w, item.container);
                 return;
             }
     }
-    w.freeSlots--;
+    AddFreeSlots(w, -1);
 }
 
 } /* namespace */
@@ -237,6 +258,17 @@ std::string PressTradeButton(World& w)
     return w.hisReady ? CompleteTrade(w) : "";
 }
 
+std::string GivenText(const std::vector<std::string>& items, const int64_t money[4])
+{
+    std::string text;
+    for (const std::string& item : items)
+        text += (text.empty() ? "" : ", ") + item;
+    std::string coin = CoinText(money);
+    if (!coin.empty())
+        text += (text.empty() ? "" : ", ") + coin;
+    return text;
+}
+
 std::string CompleteTrade(World& w)
 {
     if (!w.windowOpen)
@@ -250,19 +282,25 @@ std::string CompleteTrade(World& w)
         items++;
         if (!moved.empty())
             moved += ", ";
-        moved += item.stackable ? std::to_string(item.stack) + " x " + item.name : item.name;
+        moved += ItemText(item);
     }
-    static const char coinLetter[4] = {'p', 'g', 's', 'c'};
-    std::string coin;
+    std::vector<std::string> gave;
+    for (const Item& item : w.mySlots)
+        if (item.present)
+            gave.push_back(ItemText(item));
     for (int i = 0; i < 4; i++) {
-        w.purse[i] += w.hisMoney[i];
-        if (w.hisMoney[i] != 0)
-            coin += (coin.empty() ? "" : " ") + std::to_string(w.hisMoney[i]) + coinLetter[i];
+        w.purse[i] += w.hisMoney[i] - w.myMoney[i];
+        w.givenMoney[i] += w.myMoney[i];
     }
+    w.given.insert(w.given.end(), gave.begin(), gave.end());
+    std::string coin = CoinText(w.hisMoney);
+    std::string given = GivenText(gave, w.myMoney);
     std::string line = "trade with " + w.trader + " completed: ";
     line += items ? moved : std::string("no items");
     if (!coin.empty())
         line += "; " + coin;
+    if (!given.empty())
+        line += "; you gave " + given;
     line += "; free slots now " + std::to_string(w.freeSlots);
     ClearOffer(w);
     w.windowOpen = false;

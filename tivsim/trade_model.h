@@ -47,6 +47,9 @@ struct World {
     std::string topLevel[TopLevelSlots]; /* slots 23 to 32; empty text is empty */
     std::vector<Stack> stacks;
     int64_t purse[4] = {0, 0, 0, 0};
+    /* What the player's own side gave away in completed trades. */
+    std::vector<std::string> given;
+    int64_t givenMoney[4] = {0, 0, 0, 0};
     std::string timeText; /* ${Time}; empty: the clock's time of day */
 };
 
@@ -68,11 +71,14 @@ std::string SetTraderReady(World& world, bool ready);
 /* The player's Trade button: the trade completes when the trader has
  * pressed Trade too; otherwise the player waits for the trader. */
 std::string PressTradeButton(World& world);
-/* The offer moves into the inventory, the window closes. Returns a line
- * saying what moved. */
+/* The offer moves into the inventory and the player's own side to the
+ * trader, the window closes. Returns a line saying what moved each way. */
 std::string CompleteTrade(World& world);
 /* The Cancel button: everything goes back, the window closes. */
 std::string CancelTrade(World& world);
+/* What the player gave away, as a trade line says it: the items, then the
+ * coin; empty when nothing. */
+std::string GivenText(const std::vector<std::string>& items, const int64_t money[4]);
 /* Room left in the player's stacks of name (compared without case). */
 int FreeStackRoom(const World& world, const std::string& name);
 

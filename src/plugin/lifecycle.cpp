@@ -8,6 +8,7 @@
 #include "plugin/plugin_identity.h"
 #include "text/chat_line.h"
 #include "text/text.h"
+#include "trade/delayed_press.h"
 #include "trade/trade_watcher.h"
 
 void PluginAttach()
@@ -42,11 +43,16 @@ void PluginShutdown()
 {
     DebugSpewAlways("Shutting down Kestrin");
     RemoveCommand("/autotrade");
+    ForgetDelayedPress();
 }
 
 void PluginPulse()
 {
-    if (gGameState != InGameState)
+    /* A press waiting on its delay is dropped: the window it was decided
+     * for is gone or out of sight once the game leaves the world. */
+    if (gGameState != InGameState) {
+        ForgetDelayedPress();
         return;
+    }
     RunTradeWatcher();
 }

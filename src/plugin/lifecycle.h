@@ -11,9 +11,11 @@ void PluginDetach();
 /* Tells the player when there is no usable settings path, loads the
  * settings, then registers /autotrade. */
 void PluginInitialize();
-/* Removes /autotrade. Nothing is saved. */
+/* Removes /autotrade and drops a press waiting on its delay. Nothing is
+ * saved. */
 void PluginShutdown();
-/* One frame: the trade watcher, only in the in-game state. */
+/* One frame: the trade watcher, only in the in-game state; any other state
+ * drops a press waiting on its delay. */
 void PluginPulse();
 
 #endif

@@ -9,13 +9,29 @@
 
 DecidedOfferRecord DecidedOffer;
 
-enum { FirstTraderSlot = 9 };
+enum { FirstTraderSlot = 9, ExpressionSize = 64 };
 
 static const char HisTradeReadyExpression[] = HIS_TRADE_READY_EXPRESSION;
 
-static void ExpandCoin(char* buffer, int kind)
+/* The expressions of the watched texts, composed once at the decision so
+ * that a frame of the delay only copies them. */
+static char CoinExpressions[CoinKinds][ExpressionSize];
+static char ItemExpressions[TraderSlotCount][ExpressionSize];
+static char StackExpressions[TraderSlotCount][ExpressionSize];
+
+static void ComposeExpressions()
 {
-    snprintf(buffer, TextBufferSize, HIS_MONEY_EXPRESSION, kind);
+    for (int i = 0; i < CoinKinds; i++)
+        snprintf(CoinExpressions[i], ExpressionSize, HIS_MONEY_EXPRESSION, i);
+    for (int t = 0; t < TraderSlotCount; t++) {
+        snprintf(ItemExpressions[t], ExpressionSize, TRADE_SLOT_ITEM_EXPRESSION, FirstTraderSlot + t);
+        snprintf(StackExpressions[t], ExpressionSize, TRADE_SLOT_STACK_EXPRESSION, FirstTraderSlot + t);
+    }
+}
+
+static void Expand(char* buffer, const char* expression)
+{
+    memcpy(buffer, expression, ExpressionSize);
     ParseMacroData(buffer);
 }
 
@@ -23,46 +39,33 @@ static void ExpandCoin(char* buffer, int kind)
  * exactly a slot the evaluator counted as empty. */
 static bool ReadItem(char* buffer, int index)
 {
-    snprintf(buffer, TextBufferSize, TRADE_SLOT_ITEM_EXPRESSION, FirstTraderSlot + index);
+    memcpy(buffer, ItemExpressions[index], ExpressionSize);
     return !IsTrueOrNull(buffer);
-}
-
-static void ExpandStack(char* buffer, int index)
-{
-    snprintf(buffer, TextBufferSize, TRADE_SLOT_STACK_EXPRESSION, FirstTraderSlot + index);
-    ParseMacroData(buffer);
 }
 
 void WatchDecidedOffer()
 {
+    ComposeExpressions();
     memcpy(DecidedOffer.HisTradeReady, HisTradeReadyExpression, sizeof HisTradeReadyExpression);
     ParseMacroData(DecidedOffer.HisTradeReady);
     for (int i = 0; i < CoinKinds; i++)
-        ExpandCoin(DecidedOffer.Coins[i], i);
+        Expand(DecidedOffer.Coins[i], CoinExpressions[i]);
     for (int t = 0; t < TraderSlotCount; t++) {
         DecidedOffer.Stacks[t][0] = '\0';
         if (ReadItem(DecidedOffer.ItemNames[t], t))
-            ExpandStack(DecidedOffer.Stacks[t], t);
+            Expand(DecidedOffer.Stacks[t], StackExpressions[t]);
     }
-    DecidedOffer.Watched = true;
-}
-
-void ForgetDecidedOffer()
-{
-    DecidedOffer.Watched = false;
 }
 
 bool DecidedOfferChanged()
 {
-    if (!DecidedOffer.Watched)
-        return false;
     char now[TextBufferSize];
     memcpy(now, HisTradeReadyExpression, sizeof HisTradeReadyExpression);
     ParseMacroData(now);
     if (strcmp(now, DecidedOffer.HisTradeReady) != 0)
         return true;
     for (int i = 0; i < CoinKinds; i++) {
-        ExpandCoin(now, i);
+        Expand(now, CoinExpressions[i]);
         if (strcmp(now, DecidedOffer.Coins[i]) != 0)
             return true;
     }
@@ -72,7 +75,7 @@ bool DecidedOfferChanged()
             return true;
         if (!occupied)
             continue;
-        ExpandStack(now, t);
+        Expand(now, StackExpressions[t]);
         if (strcmp(now, DecidedOffer.Stacks[t]) != 0)
             return true;
     }

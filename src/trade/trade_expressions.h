@@ -1,7 +1,7 @@
 /* The data expressions of the trader's side of the trade window that more
  * than one part reads: the evaluator decides on them, the watcher waits
- * for the Trade button, and the check of a deferred accept compares them
- * with what was decided. One spelling each, so that all read the same. */
+ * for the Trade button and the trader, and a delayed press compares
+ * them with what was decided. One spelling each, so that all read the same. */
 #ifndef KESTRIN_TRADE_TRADE_EXPRESSIONS_H
 #define KESTRIN_TRADE_TRADE_EXPRESSIONS_H
 
@@ -13,5 +13,7 @@
 #define TRADE_SLOT_STACK_EXPRESSION "${InvSlot[trade%i].Item.Stack}"
 /* "TRUE" once the trader has pressed Trade. */
 #define HIS_TRADE_READY_EXPRESSION "${Window[Tradewnd].HisTradeReady}"
+/* The trader's name as the window shows it. */
+#define TRADER_NAME_EXPRESSION "${Window[Tradewnd].Child[TRDW_HisName].Text}"
 
 #endif

@@ -16,27 +16,20 @@ bool IsTrueOrNull(char* buffer)
 
 void BuildAcceptCommand()
 {
-    TradeState.AcceptDeferred = TradeOptions.AutoDelay != 0 && TradeOptions.AutoAcceptEveryone;
-    if (TradeState.AcceptDeferred)
-        snprintf(TradeState.ResponseCommand, sizeof TradeState.ResponseCommand,
-                 "/timed %d /nomodkey /notify tradewnd TRDW_Trade_Button leftmouseup ", (int)TradeOptions.AutoDelay);
-    else
-        snprintf(TradeState.ResponseCommand, sizeof TradeState.ResponseCommand, "%s",
-                 "/nomodkey /notify tradewnd TRDW_Trade_Button leftmouseup ");
+    TradeState.Deferred = TradeOptions.AutoDelay != 0 && TradeOptions.AutoAcceptEveryone;
+    CopyText(TradeState.ResponseCommand, sizeof TradeState.ResponseCommand,
+             "/nomodkey /notify tradewnd TRDW_Trade_Button leftmouseup ");
 }
 
 void BuildCancelCommand()
 {
-    if (TradeOptions.AutoDelay != 0)
-        snprintf(TradeState.ResponseCommand, sizeof TradeState.ResponseCommand,
-                 "/timed %d /nomodkey /notify tradewnd TRDW_Cancel_Button leftmouseup ", (int)TradeOptions.AutoDelay);
-    else
-        BuildImmediateCancelCommand();
+    BuildImmediateCancelCommand();
+    TradeState.Deferred = TradeOptions.AutoDelay != 0;
 }
 
 void BuildImmediateCancelCommand()
 {
-    snprintf(TradeState.ResponseCommand, sizeof TradeState.ResponseCommand, "%s",
+    CopyText(TradeState.ResponseCommand, sizeof TradeState.ResponseCommand,
              "/nomodkey /notify tradewnd TRDW_Cancel_Button leftmouseup ");
 }
 

@@ -12,10 +12,10 @@ struct TradeStateRecord {
     char ResponseCommand[TextBufferSize];
     /* The private message to the trader; empty when none may be sent. */
     char TellCommand[TextBufferSize];
-    /* Set when the accept was written in its deferred form: the offer may
-     * still change before the host presses the button. Read only while
-     * Rejected is clear, when ResponseCommand is that accept. */
-    bool AcceptDeferred;
+    /* ResponseCommand is pressed only once AutoDelay has passed, by
+     * Kestrin itself (see delayed_press.h); the host is handed the line
+     * as it stands, never a timed one it would press blindly later. */
+    bool Deferred;
 };
 
 extern TradeStateRecord TradeState;
@@ -25,15 +25,17 @@ extern TradeStateRecord TradeState;
  * in the buffer. */
 bool IsTrueOrNull(char* buffer);
 
-/* Writes the Trade button command into ResponseCommand, deferred by
- * AutoDelay only while AutoAcceptEveryone is on; AcceptDeferred says which. */
+/* Writes the Trade button command into ResponseCommand; Deferred says
+ * whether it waits on AutoDelay, as it does only while AutoAcceptEveryone
+ * is on. */
 void BuildAcceptCommand();
 
-/* Writes the Cancel button command into ResponseCommand, deferred whenever
- * AutoDelay is not 0. */
+/* Writes the Cancel button command into ResponseCommand; Deferred says
+ * whether it waits on AutoDelay, as it does whenever AutoDelay is not 0. */
 void BuildCancelCommand();
 
-/* Writes the Cancel button command that acts at once, whatever AutoDelay. */
+/* Writes the Cancel button command, for a press made at once whatever
+ * AutoDelay; Deferred is left as it is. */
 void BuildImmediateCancelCommand();
 
 /* True for a text that can only name a character: non-empty, not "NULL",

@@ -4,9 +4,9 @@
 
 /* One in-game frame: decides a ready trade once per trade window, lets the
  * always-trade list overrule the decision, hands the command lines to the
- * host and prints the report; while an accept waits on its delay, cancels
- * the trade at once when the trader's side changes. Allocates nothing and
- * touches no file. */
+ * host (a press that waits on AutoDelay later, by Kestrin itself: see
+ * delayed_press.h) and prints the report. Allocates nothing and touches no
+ * file but for the deciding frame's look at the settings file. */
 void RunTradeWatcher();
 
 #endif

@@ -1,0 +1,28 @@
+/* The fourteen tests of the trade window, in the order they are made: the
+ * window is open, each of the player's own eight slots is empty, the
+ * player offers no coin of any kind, and the trader has pressed Trade. A
+ * trade is decided only when all pass; a delayed accept is pressed only
+ * while the player's own side still passes. */
+#ifndef KESTRIN_TRADE_WINDOW_TESTS_H
+#define KESTRIN_TRADE_WINDOW_TESTS_H
+
+#include "text/text.h"
+
+enum {
+    WindowOpenTest = 0,
+    FirstOwnSideTest = 1,
+    /* One past the last of the eight slots and four coin fields. */
+    OwnSideTestsEnd = 13,
+    WindowTestCount = 14,
+};
+
+/* Writes test's expression into buffer (2048 bytes), expands it there and
+ * is true when it passes (exactly "TRUE" or "NULL"). The text is copied,
+ * not composed: a frame formats nothing. */
+bool WindowTestPasses(char* buffer, int test);
+
+/* True when every own-side test passes, stopping at the first that fails;
+ * buffer (2048 bytes) is reused for each. */
+bool OwnSideEmpty(char* buffer);
+
+#endif
