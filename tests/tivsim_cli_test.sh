@@ -171,12 +171,16 @@ else
   echo "FAIL several files all played: status $rc: $out"; failures=$((failures + 1))
 fi
 
-# Every example plays without a warning.
+# Every example plays without a warning, but for the one place where a
+# window is closed and opened again between two frames on purpose: that
+# one warning, and no other.
 out=$(timeout 120 $runner "$tivsim" --plain --expect "$here"/../examples/*.scn 2>&1 >/dev/null)
-if [ -n "$out" ] && ! grep -q "warning" <<<"$out"; then
-  echo "ok   examples without warnings"; passes=$((passes + 1))
+warnings=$(grep "warning" <<<"$out" || true)
+if [ -n "$out" ] && [ "$(wc -l <<<"$warnings")" -eq 1 ] \
+   && grep -q "window-changes-hands.scn:70: warning: no frame ran since the last trade's window closed" <<<"$warnings"; then
+  echo "ok   examples without warnings but the intended one"; passes=$((passes + 1))
 else
-  echo "FAIL examples without warnings: $out"; failures=$((failures + 1))
+  echo "FAIL examples without warnings but the intended one: $out"; failures=$((failures + 1))
 fi
 
 expect_out() { # name, text that must be in the output, output
