@@ -182,12 +182,16 @@ TEST_F(SettingsFaults, AFailedReadKeepsTheListAndOptions)
         sim::ClearEvents();
         Type("reload");
         Type("reload");
-        Type("report");
         std::vector<std::string> chat = sim::Texts(sim::EventKind::Chat);
         EXPECT_EQ(std::count_if(chat.begin(), chat.end(),
                                 [](const std::string& l) { return l.find("Cannot read") != std::string::npos; }),
                   1)
             << "told once";
+        sim::ClearEvents();
+        Type("report");
+        chat = sim::Texts(sim::EventKind::Chat);
+        ASSERT_EQ(chat.size(), 1u) << "the refused toggle says why";
+        EXPECT_NE(chat[0].find("Cannot read"), std::string::npos);
         sim::ClearEvents();
         Type("carl");
         chat = sim::Texts(sim::EventKind::Chat);
@@ -202,8 +206,8 @@ TEST_F(SettingsFaults, AFailedReadKeepsTheListAndOptions)
         std::vector<std::string> status = sim::Texts(sim::EventKind::Chat);
         ASSERT_GE(status.size(), 7u);
         EXPECT_EQ(status[2], "Status AutoAcceptEveryone is Currently: \arOFF");
-        /* The report toggle made while the file could not be read is in
-         * memory only; a load of the readable file gives the file's. */
+        /* The refused toggle changed nothing in memory either. */
+        EXPECT_EQ(status[3], "Status ReportTradeReject is Currently: \agON");
         Type("reload");
         EXPECT_EQ(List(), list);
         EXPECT_EQ(File(), file);

@@ -145,10 +145,9 @@ TEST_F(TradeList, AFailedWriteLeavesTheFileAndTheListAsTheyWere)
     Type("/autotrade bob");
     std::string before = test::ReadFile(iniPath());
     test::WriteBlocker blocked(iniPath());
-    EXPECT_EQ(Say("/autotrade carl"),
-              std::vector<std::string>({"Adding \ay< carl >\ax to list of people you'll always trade with"}));
-    EXPECT_EQ(Say("/autotrade remove bob"),
-              std::vector<std::string>({"Removed \ay< bob >\ax from list of people you'll always trade with."}));
+    const std::string notSaved = "\arKestrin\aw::\ayCould not write " + dir.path() + "\\Kestrin.ini; nothing changed.";
+    EXPECT_EQ(Say("/autotrade carl"), std::vector<std::string>({notSaved})) << "no false confirmation";
+    EXPECT_EQ(Say("/autotrade remove bob"), std::vector<std::string>({notSaved}));
     EXPECT_EQ(test::ReadFile(iniPath()), before);
     EXPECT_EQ(Say("/autotrade list"),
               std::vector<std::string>({"\amThere is <\ao1\am> name in your list of people to always trade with:",

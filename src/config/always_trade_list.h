@@ -26,11 +26,14 @@ bool AppendLoadedName(const char* name);
 /* The loaded names become the list; the old entries are released. */
 void KeepLoadedNames();
 
-/* Operations. Every change is saved, then the whole file is loaded again. */
+/* Operations. Every change is saved, then the whole file is loaded again;
+ * a change is told as made only when the file, read back, holds it. */
 bool IsOnTradeList(const char* name);
 void ListTradeNames();
 void AddTradeName(const char* text);
 void RemoveTradeName(const char* name);
+/* Rewrites the Names section from the list in memory, within a change of
+ * the file (settings_file.h). */
 void SaveTradeList();
 
 #endif

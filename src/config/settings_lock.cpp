@@ -20,41 +20,78 @@
 
 static int Depth;
 static bool Held;
+static bool FolderMissing;
+
+/* The folder part of SettingsFilePath, as written ("." for none). */
+static void SettingsFolder(char* folder, size_t size)
+{
+    snprintf(folder, size, "%s", SettingsFilePath);
+    char* slash = strrchr(folder, '\\');
+    char* other = strrchr(folder, '/');
+    if (!slash || (other && other > slash))
+        slash = other;
+    if (!slash)
+        snprintf(folder, size, ".");
+    else if (slash == folder)
+        folder[1] = '\0';
+    else
+        *slash = '\0';
+}
 
 #if defined(_WIN32)
 
 static HANDLE Mutex;
+static char MutexNameInUse[64];
 
-/* One name per settings file, whatever the case or slashes it is spelled
- * with: Windows names the same file either way. */
-static void MutexName(char* name, size_t size)
+/* The folder's own identity, its volume and file id, whatever spelling
+ * reaches it: an 8.3 name, another letter case, "." or "..", doubled or
+ * forward slashes all open the same folder. False when it cannot be
+ * opened. */
+static bool MutexName(char* name, size_t size)
 {
-    uint64_t hash = 1469598103934665603ull;
-    for (const char* p = SettingsFilePath; *p; p++) {
-        unsigned char c = (unsigned char)*p;
-        if (c >= 'a' && c <= 'z')
-            c = (unsigned char)(c - 'a' + 'A');
-        if (c == '/')
-            c = '\\';
-        hash = (hash ^ c) * 1099511628211ull;
-    }
-    snprintf(name, size, "Local\\Kestrin-settings-%08lx%08lx", (unsigned long)(hash >> 32),
-             (unsigned long)(hash & 0xFFFFFFFFu));
+    char folder[PathBufferSize];
+    SettingsFolder(folder, sizeof folder);
+    HANDLE handle = CreateFileA(folder, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    BOOL known = GetFileInformationByHandle(handle, &info);
+    CloseHandle(handle);
+    if (!known || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    snprintf(name, size, "Local\\Kestrin-settings-%08lx-%08lx%08lx", (unsigned long)info.dwVolumeSerialNumber,
+             (unsigned long)info.nFileIndexHigh, (unsigned long)info.nFileIndexLow);
+    return true;
 }
 
-static void Acquire()
+/* The mutex of the folder as it is now: a folder removed and made again
+ * is another folder. */
+static bool OpenMutex()
 {
-    if (!Mutex) {
-        char name[64];
-        MutexName(name, sizeof name);
-        Mutex = CreateMutexA(NULL, FALSE, name);
+    char name[64];
+    if (!MutexName(name, sizeof name))
+        return false;
+    if (Mutex && strcmp(name, MutexNameInUse) == 0)
+        return true;
+    if (Mutex)
+        CloseHandle(Mutex);
+    Mutex = CreateMutexA(NULL, FALSE, name);
+    snprintf(MutexNameInUse, sizeof MutexNameInUse, "%s", Mutex ? name : "");
+    return Mutex != NULL;
+}
+
+static bool Acquire(int waitMs)
+{
+    if (!OpenMutex()) {
+        FolderMissing = true;
+        return false;
     }
-    if (!Mutex)
-        return;
-    DWORD result = WaitForSingleObject(Mutex, LockWaitMs);
+    DWORD result = WaitForSingleObject(Mutex, (DWORD)waitMs);
     /* A client that died holding the lock hands it over abandoned: the
-     * file is whole either way, since every write replaces it whole. */
+     * file is whole either way, since every change replaces it whole. */
     Held = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+    return Held;
 }
 
 static void Release()
@@ -71,48 +108,47 @@ void ReleaseSettingsLock()
     if (Mutex)
         CloseHandle(Mutex);
     Mutex = NULL;
+    MutexNameInUse[0] = '\0';
 }
 
 #else
 
 static int FolderFd = -1;
 
-static int64_t NowMs()
+static int64_t NowUs()
 {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
-    return (int64_t)t.tv_sec * 1000 + t.tv_nsec / 1000000;
+    return (int64_t)t.tv_sec * 1000000 + t.tv_nsec / 1000;
 }
 
 /* The folder that holds the settings file: its lock stays put while the
- * file itself is replaced. */
+ * file itself is replaced, and every spelling of the folder opens the
+ * same one. */
 static int OpenFolder()
 {
+    char written[PathBufferSize];
+    SettingsFolder(written, sizeof written);
     char folder[PathBufferSize];
-    IniNativePath(SettingsFilePath, folder, sizeof folder);
-    char* slash = strrchr(folder, '/');
-    if (!slash)
-        snprintf(folder, sizeof folder, ".");
-    else if (slash == folder)
-        folder[1] = '\0';
-    else
-        *slash = '\0';
+    IniNativePath(written, folder, sizeof folder);
     return open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-static void Acquire()
+static bool Acquire(int waitMs)
 {
     int fd = OpenFolder();
-    if (fd < 0)
-        return;
-    int64_t deadline = NowMs() + LockWaitMs;
+    if (fd < 0) {
+        FolderMissing = true;
+        return false;
+    }
+    int64_t deadline = NowUs() + (int64_t)waitMs * 1000;
     for (;;) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             FolderFd = fd;
             Held = true;
-            return;
+            return true;
         }
-        if ((errno != EWOULDBLOCK && errno != EINTR) || NowMs() >= deadline)
+        if ((errno != EWOULDBLOCK && errno != EINTR) || NowUs() >= deadline)
             break;
         /* Short steps: a client making change after change gives the lock
          * up only for the moment between two of them. */
@@ -120,6 +156,7 @@ static void Acquire()
         nanosleep(&pause, NULL);
     }
     close(fd);
+    return false;
 }
 
 static void Release()
@@ -140,12 +177,18 @@ void ReleaseSettingsLock()
 
 #endif
 
-void LockSettingsFile()
+bool LockSettingsFile(int waitMs)
 {
-    if (Depth++ > 0)
-        return;
-    if (SettingsFilePath[0] != '\0')
-        Acquire();
+    if (Depth > 0) {
+        Depth++;
+        return true;
+    }
+    FolderMissing = false;
+    /* Without a settings path nothing is read or written at all. */
+    if (SettingsFilePath[0] != '\0' && !Acquire(waitMs))
+        return false;
+    Depth = 1;
+    return true;
 }
 
 void UnlockSettingsFile()
@@ -161,7 +204,7 @@ int SettingsLockDepth()
     return Depth;
 }
 
-bool SettingsLockHeld()
+bool SettingsFolderMissing()
 {
-    return Held;
+    return FolderMissing;
 }
