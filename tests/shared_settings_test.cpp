@@ -111,6 +111,34 @@ public:
 #endif
     }
 
+    /* Stops the process at once, as a crash or the task manager would. */
+    void Kill()
+    {
+#if defined(_WIN32)
+        if (handle_ == -1)
+            return;
+        TerminateProcess((HANDLE)handle_, 99);
+        WaitForSingleObject((HANDLE)handle_, INFINITE);
+        CloseHandle((HANDLE)handle_);
+        handle_ = -1;
+#else
+        if (pid_ < 0)
+            return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, NULL, 0);
+        pid_ = -1;
+#endif
+    }
+    /* The process number; -1 before it started. */
+    long Id() const
+    {
+#if defined(_WIN32)
+        return handle_ == -1 ? -1 : (long)GetProcessId((HANDLE)handle_);
+#else
+        return (long)pid_;
+#endif
+    }
+
 private:
 #if defined(_WIN32)
     intptr_t handle_ = -1;
@@ -132,6 +160,22 @@ protected:
         test::WriteFile(Settings() + "/Kestrin.ini", crlf);
     }
     std::string Mark(const std::string& name) const { return dir.file(name + ".mark"); }
+    /* Everything in the settings folder but Kestrin.ini. */
+    std::vector<std::string> Leftovers() const
+    {
+        std::vector<std::string> names;
+        for (auto& e : std::filesystem::directory_iterator(Settings()))
+            if (e.path().filename() != "Kestrin.ini")
+                names.push_back(e.path().filename().string());
+        return names;
+    }
+    void AwaitMark(const std::string& name)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!test::FileExists(Mark(name)) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(test::FileExists(Mark(name))) << name;
+    }
 
     /* Plays two scripts at once; each ends within the time or the test
      * fails as a hang. Returns each client's log. */
@@ -295,16 +339,18 @@ TEST_F(SharedSettings, FiftyNamesFromEachOfTwoClientsAllLandOnceWhateverTheSpell
  * clients type commands and trade: each refused command is told, nothing
  * is written without the lock, trades are decided with what memory holds;
  * with the lock back, the file as the holder left it counts and a change
- * lands on it. */
+ * lands on it. (A frame deciding while another client is at work decides
+ * with memory too: B trades only once A is done.) */
 TEST_F(SharedSettings, AClientHoldingTheLockStopsEveryOthersSettingsWork)
 {
     SetIni(std::string(Flags) + "[Names]\nName0=bob\n");
     std::string a = "start\ntouch " + Mark("a-up") + "\nwait " + Mark("held") +
                     "\ntype /autotrade carl\ntype /autotrade report\ntrade Bob\ntrade Tova\ntouch " + Mark("a-done") +
-                    "\nwait " + Mark("released") + "\ntype /autotrade carl\ntrade Tova\n";
+                    "\nwait " + Mark("released") + "\ntype /autotrade carl\ntrade Tova\ntouch " + Mark("a-final") + "\n";
     std::string b = "wait " + Mark("a-up") + "\nstart\ntouch " + Mark("b-up") + "\nwait " + Mark("held") +
                     "\ntype /autotrade remove bob\ntype /autotrade on\ntype /autotrade delay 9\ntype /autotrade reload\n"
-                    "trade Stranger\ntouch " + Mark("b-done") + "\nwait " + Mark("released") + "\ntrade Tova\n";
+                    "trade Stranger\ntouch " + Mark("b-done") + "\nwait " + Mark("released") + "\nwait " + Mark("a-final") +
+                    "\ntrade Tova\n";
     std::string spelled = Spellings(Settings())[0].second;
     Client holder("settings_lock_holder",
                   {spelled, Mark("b-up"), Mark("held"), Mark("released"), "Name1=tova", Mark("a-done"), Mark("b-done")});
@@ -410,6 +456,58 @@ TEST_F(SharedSettings, TogglingOptionsInTwoClientsLosesNothing)
     EXPECT_EQ(Flag("AutoDelay"), "7");
     EXPECT_EQ(Names(), (std::map<std::string, int>{{"bob", 1}, {"carl", 1}}));
     EXPECT_EQ(Only(logs[0], "chat \aw-- '\at"), std::vector<std::string>({"bob\aw'", "carl\aw'"}));
+}
+
+/* A client killed at spread moments while it toggles an option of a 1 MB
+ * file again and again leaves the file as it was before a toggle or after
+ * it, byte for byte; the next client to start removes the temporaries of
+ * clients no longer running, and only theirs. */
+TEST_F(SharedSettings, AClientKilledInTheMiddleOfAChangeLeavesTheOldFileOrTheNew)
+{
+    std::string extra;
+    for (int s = 0; extra.size() < 1024 * 1024; s++)
+        extra += "[Extra" + std::to_string(s) + "]\nKey=" + std::string(200, (char)('a' + s % 26)) + "\n";
+    SetIni(std::string(Flags) + extra + "[Names]\nName0=bob\n");
+    std::string before = Ini();
+    Play({"start\ntype /autotrade report\n"});
+    std::string after = Ini();
+    ASSERT_NE(after, before);
+
+    /* Temporaries of a client that has ended, and of one still running. */
+    test::WriteFile(dir.file("idle.txt"), "wait " + Mark("never") + "\n");
+    Client ended("settings_client", {Settings(), dir.file("none.txt"), dir.file("none.log")});
+    EXPECT_EQ(ended.Finish(60), 2) << "no script: it ends at once";
+    Client running("settings_client", {Settings(), dir.file("idle.txt"), dir.file("idle.log")});
+    auto temporary = [&](long process) {
+        char name[64];
+        snprintf(name, sizeof name, "Kestrin.ini.kestrin-%lx-3", (unsigned long)process);
+        return std::string(name);
+    };
+    test::WriteFile(Settings() + "/" + temporary(ended.Id()), "half");
+    test::WriteFile(Settings() + "/" + temporary(running.Id()), "half");
+    test::WriteFile(Settings() + "/Notes.kestrin-1-1", "mine");
+    Play({"start\n"});
+    std::vector<std::string> kept = Leftovers();
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, std::vector<std::string>({temporary(running.Id()), "Notes.kestrin-1-1"}));
+    running.Kill();
+    std::filesystem::remove(Settings() + "/Notes.kestrin-1-1");
+
+    for (int k = 0; k < 24; k++) {
+        SCOPED_TRACE("kill " + std::to_string(k));
+        std::string script = "start\ntouch " + Mark("ready" + std::to_string(k)) + "\n";
+        for (int i = 0; i < 400; i++)
+            script += "type /autotrade report\n";
+        test::WriteFile(dir.file("toggler.txt"), script);
+        Client toggler(Settings(), dir.file("toggler.txt"), dir.file("toggler.log"));
+        AwaitMark("ready" + std::to_string(k));
+        std::this_thread::sleep_for(std::chrono::microseconds(500 + 2750 * k));
+        toggler.Kill();
+        std::string now = Ini();
+        ASSERT_TRUE(now == before || now == after) << now.size() << " bytes";
+        Play({"start\n"});
+        EXPECT_EQ(Leftovers(), std::vector<std::string>()) << "removed at the next start";
+    }
 }
 
 } /* namespace */

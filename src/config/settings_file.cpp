@@ -228,23 +228,33 @@ bool EndFileChange()
 }
 
 /* A temporary of the form "<file>.kestrin-<process>-<number>", both in
- * hexadecimal; *process is the number of the client that made it. */
+ * hexadecimal, or a temporary of one ("<that>.kestrin-<process>-<number>":
+ * the layer's own, beside a copy); *process is the number of the client
+ * that made it. */
 static bool TemporaryOf(const char* name, const char* file, unsigned long* process)
 {
     size_t n = strlen(file);
-    if (strncmp(name, file, n) != 0 || strncmp(name + n, ".kestrin-", 9) != 0)
+    if (strncmp(name, file, n) != 0)
         return false;
-    const char* p = name + n + 9;
-    unsigned long pid = 0;
-    int digits = 0;
-    for (; isxdigit((unsigned char)*p) && digits < 9; p++, digits++)
-        pid = pid * 16 + (unsigned long)(isdigit((unsigned char)*p) ? *p - '0' : (tolower((unsigned char)*p) - 'a' + 10));
-    if (digits == 0 || *p++ != '-' || !isxdigit((unsigned char)*p))
-        return false;
-    while (isxdigit((unsigned char)*p))
-        p++;
-    *process = pid;
-    return *p == '\0';
+    const char* p = name + n;
+    bool first = true;
+    do {
+        if (strncmp(p, ".kestrin-", 9) != 0)
+            return false;
+        p += 9;
+        unsigned long pid = 0;
+        int digits = 0;
+        for (; isxdigit((unsigned char)*p) && digits < 9; p++, digits++)
+            pid = pid * 16 + (unsigned long)(isdigit((unsigned char)*p) ? *p - '0' : tolower((unsigned char)*p) - 'a' + 10);
+        if (digits == 0 || *p++ != '-' || !isxdigit((unsigned char)*p))
+            return false;
+        while (isxdigit((unsigned char)*p))
+            p++;
+        if (first)
+            *process = pid;
+        first = false;
+    } while (*p != '\0');
+    return true;
 }
 
 #if defined(_WIN32)
