@@ -77,6 +77,13 @@ static struct {
 
 static unsigned long CopySequence;
 
+static void RemoveCopy()
+{
+    SetFileAttributesA(Change.copy, FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(Change.copy);
+}
+
+
 /* A name of this process's own beside the file, in the form that
  * RemoveStaleTemporaries knows, made with nothing else in its place. With
  * the file there, the copy starts as the file byte for byte (the read-only
@@ -101,8 +108,11 @@ static bool MakeCopy()
             }
         }
         DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            /* A copy cut short (a full disk) is this process's own. */
+            RemoveCopy();
             return false;
+        }
     }
     return false;
 }
@@ -118,12 +128,6 @@ static bool PutCopyInPlace()
     BOOL flushed = FlushFileBuffers(h);
     CloseHandle(h);
     return flushed && MoveFileExA(Change.copy, SettingsFilePath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-}
-
-static void RemoveCopy()
-{
-    SetFileAttributesA(Change.copy, FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(Change.copy);
 }
 
 #else
