@@ -485,13 +485,15 @@ TEST_F(SharedSettings, AClientKilledInTheMiddleOfAChangeLeavesTheOldFileOrTheNew
     };
     test::WriteFile(Settings() + "/" + temporary(ended.Id()), "half");
     test::WriteFile(Settings() + "/" + temporary(running.Id()), "half");
-    test::WriteFile(Settings() + "/Notes.kestrin-1-1", "mine");
+    /* Another file's, of the same length of name, made by the ended one. */
+    std::string other = "Kestrel.ini" + temporary(ended.Id()).substr(11);
+    test::WriteFile(Settings() + "/" + other, "mine");
     Play({"start\n"});
     std::vector<std::string> kept = Leftovers();
     std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(kept, std::vector<std::string>({temporary(running.Id()), "Notes.kestrin-1-1"}));
+    EXPECT_EQ(kept, std::vector<std::string>({other, temporary(running.Id())}));
     running.Kill();
-    std::filesystem::remove(Settings() + "/Notes.kestrin-1-1");
+    std::filesystem::remove(Settings() + "/" + other);
 
     for (int k = 0; k < 24; k++) {
         SCOPED_TRACE("kill " + std::to_string(k));

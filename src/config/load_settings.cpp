@@ -33,8 +33,8 @@ static bool LastLoadFailed;       /* the last load kept what was in memory */
 static bool LastFailureWasGone;
 static bool FailureTold;
 static unsigned long Notices;
-static bool StartPending;
-static bool MissingNow;            /* the file, as the look of a change found it */          /* InitializePlugin could not have the lock */
+static bool StartPending;         /* InitializePlugin could not have the lock */
+static bool MissingNow;           /* the file, as the look of a change found it */
 
 /* True when the first four characters are TRUE in any ASCII case. */
 static bool ReadsAsTrue(const char* value)

@@ -77,12 +77,12 @@ static struct {
 
 static unsigned long CopySequence;
 
+/* The copy gone, even when it took the read-only attribute of the file. */
 static void RemoveCopy()
 {
     SetFileAttributesA(Change.copy, FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(Change.copy);
 }
-
 
 /* A name of this process's own beside the file, in the form that
  * RemoveStaleTemporaries knows, made with nothing else in its place. With

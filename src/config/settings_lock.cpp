@@ -67,7 +67,7 @@ static bool MutexName(char* name, size_t size)
 
 /* The mutex of the folder as it is now: a folder removed and made again
  * is another folder. */
-static bool OpenMutex()
+static bool OpenFolderMutex()
 {
     char name[64];
     if (!MutexName(name, sizeof name))
@@ -83,7 +83,7 @@ static bool OpenMutex()
 
 static bool Acquire(int waitMs)
 {
-    if (!OpenMutex()) {
+    if (!OpenFolderMutex()) {
         FolderMissing = true;
         return false;
     }
