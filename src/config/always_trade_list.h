@@ -8,13 +8,10 @@ enum { MaxTradeNames = 100 };
 /* The key of list entry i in the Names section: Name0 to Name99. */
 #define NAME_KEY_FORMAT "Name%d"
 
-/* Storage. Entries are owned copies, in order; at most MaxTradeNames. */
+/* Storage. Entries are owned copies, in order; at most MaxTradeNames.
+ * They change only by a load: a change is made in the file and read back
+ * (trade_list_operations.cpp). */
 void ClearTradeList();
-/* Appends a copy of name; does nothing when the list is full or memory is
- * short. */
-void AppendTradeName(const char* name);
-/* Erases entry index; later entries move up and keep their order. */
-void EraseTradeName(int index);
 int TradeNameCount();
 const char* TradeNameAt(int index);
 
