@@ -41,43 +41,71 @@ static void SettingsFolder(char* folder, size_t size)
 #if defined(_WIN32)
 
 static HANDLE Mutex;
-static char MutexNameInUse[64];
 
-/* The folder's own identity, its volume and file id, whatever spelling
- * reaches it: an 8.3 name, another letter case, "." or "..", doubled or
- * forward slashes all open the same folder. False when it cannot be
- * opened. */
-static bool MutexName(char* name, size_t size)
+/* The folder's canonical name, as every spelling of it comes out: the full
+ * path, "." and ".." resolved, separators made backslashes and not
+ * doubled, short 8.3 names expanded, ASCII letters in one case. Made once
+ * the folder is there, and kept: it depends only on the spelling, so a
+ * folder removed and made again under the same name meets the same lock.
+ * False when the folder is not there. */
+static bool CanonicalFolder(char* canonical, size_t size)
 {
     char folder[PathBufferSize];
     SettingsFolder(folder, sizeof folder);
-    HANDLE handle = CreateFileA(folder, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
-    if (handle == INVALID_HANDLE_VALUE)
+    DWORD attributes = GetFileAttributesA(folder);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
-    BY_HANDLE_FILE_INFORMATION info;
-    BOOL known = GetFileInformationByHandle(handle, &info);
-    CloseHandle(handle);
-    if (!known || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    char full[MAX_PATH * 2];
+    DWORD n = GetFullPathNameA(folder, sizeof full, full, NULL);
+    if (n == 0 || n >= sizeof full)
         return false;
-    snprintf(name, size, "Local\\Kestrin-settings-%08lx-%08lx%08lx", (unsigned long)info.dwVolumeSerialNumber,
-             (unsigned long)info.nFileIndexHigh, (unsigned long)info.nFileIndexLow);
+    /* Only a short name holds a '~'; expanding asks the file system about
+     * every part of the path, which is slow under Wine. */
+    char longName[MAX_PATH * 2];
+    if (strchr(full, '~'))
+        n = GetLongPathNameA(full, longName, sizeof longName);
+    else
+        n = (DWORD)snprintf(longName, sizeof longName, "%s", full);
+    if (n == 0 || n >= sizeof longName)
+        return false;
+    size_t used = 0;
+    for (const char* p = longName; *p && used + 1 < size; p++) {
+        char c = *p == '/' ? '\\' : *p;
+        /* A doubled separator names the same folder (the UNC prefix
+         * excepted). */
+        if (c == '\\' && used > 1 && canonical[used - 1] == '\\')
+            continue;
+        canonical[used++] = (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c;
+    }
+    while (used > 3 && canonical[used - 1] == '\\')
+        used--;
+    canonical[used] = '\0';
     return true;
 }
 
-/* The mutex of the folder as it is now: a folder removed and made again
- * is another folder. */
+/* The mutex of the folder, named by a hash of its canonical name. */
 static bool OpenFolderMutex()
 {
-    char name[64];
-    if (!MutexName(name, sizeof name))
+    if (Mutex) {
+        DWORD attributes = GetFileAttributesA(SettingsFilePath);
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            return true;
+        /* No file: ask whether the folder itself is still there. */
+        char folder[PathBufferSize];
+        SettingsFolder(folder, sizeof folder);
+        attributes = GetFileAttributesA(folder);
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
+    char canonical[MAX_PATH * 2];
+    if (!CanonicalFolder(canonical, sizeof canonical))
         return false;
-    if (Mutex && strcmp(name, MutexNameInUse) == 0)
-        return true;
-    if (Mutex)
-        CloseHandle(Mutex);
+    uint64_t hash = 1469598103934665603ull;
+    for (const char* p = canonical; *p; p++)
+        hash = (hash ^ (unsigned char)*p) * 1099511628211ull;
+    char name[64];
+    snprintf(name, sizeof name, "Local\\Kestrin-settings-%08lx%08lx", (unsigned long)(hash >> 32),
+             (unsigned long)(hash & 0xFFFFFFFFu));
     Mutex = CreateMutexA(NULL, FALSE, name);
-    snprintf(MutexNameInUse, sizeof MutexNameInUse, "%s", Mutex ? name : "");
     return Mutex != NULL;
 }
 
@@ -108,7 +136,6 @@ void ReleaseSettingsLock()
     if (Mutex)
         CloseHandle(Mutex);
     Mutex = NULL;
-    MutexNameInUse[0] = '\0';
 }
 
 #else

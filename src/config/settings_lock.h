@@ -4,8 +4,8 @@
  * same spelling of its folder; each load and each change runs under this
  * lock, so no client reads the file while another rewrites it, and no
  * change is made from a list another client has just replaced. The lock
- * belongs to the folder itself, not to the text naming it: on Windows a
- * named mutex made from the folder's volume and file id; elsewhere an
+ * belongs to the folder, whatever text names it: on Windows a named mutex
+ * made from the folder's canonical full name; elsewhere an
  * advisory lock on the folder, which the rename of the file does not
  * disturb. Nothing reads or writes the file without it.
  */
