@@ -43,8 +43,8 @@ static void SettingsFolder(char* folder, size_t size)
 static HANDLE Mutex;
 
 /* The folder's canonical name, as every spelling of it comes out: the full
- * path, "." and ".." resolved, separators made backslashes and not
- * doubled, short 8.3 names expanded, ASCII letters in one case. Made once
+ * path (which has "." and ".." resolved and no doubled separators),
+ * backslashes only, short 8.3 names expanded, ASCII letters in one case. Made once
  * the folder is there, and kept: it depends only on the spelling, so a
  * folder removed and made again under the same name meets the same lock.
  * False when the folder is not there. */
@@ -71,10 +71,6 @@ static bool CanonicalFolder(char* canonical, size_t size)
     size_t used = 0;
     for (const char* p = longName; *p && used + 1 < size; p++) {
         char c = *p == '/' ? '\\' : *p;
-        /* A doubled separator names the same folder (the UNC prefix
-         * excepted). */
-        if (c == '\\' && used > 1 && canonical[used - 1] == '\\')
-            continue;
         canonical[used++] = (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c;
     }
     while (used > 3 && canonical[used - 1] == '\\')
