@@ -67,7 +67,13 @@ public:
         for (const std::string& q : quoted)
             args.push_back(q.c_str());
         args.push_back(NULL);
-        handle_ = _spawnv(_P_NOWAIT, program.c_str(), args.data());
+        /* Under Wine a start right after a process was stopped by force
+         * can fail once; that says nothing about the plug-in. */
+        for (int attempt = 0; attempt < 5 && handle_ == -1; attempt++) {
+            handle_ = _spawnv(_P_NOWAIT, program.c_str(), args.data());
+            if (handle_ == -1)
+                Sleep(100);
+        }
 #else
         std::vector<char*> args;
         for (std::string& a : copies)

@@ -263,8 +263,13 @@ static bool TemporaryOf(const char* name, const char* file, unsigned long* proce
 
 #if defined(_WIN32)
 
+/* True while the process that made a temporary may still be at work on
+ * it. This process is not: its own changes end with their temporary moved
+ * or removed, and its number may be that of an ended client. */
 static bool ProcessRunning(unsigned long process)
 {
+    if (process == (unsigned long)GetCurrentProcessId())
+        return false;
     HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, (DWORD)process);
     if (!h)
         return GetLastError() != ERROR_INVALID_PARAMETER;
@@ -306,7 +311,10 @@ void RemoveStaleTemporaries()
 static void RemoveIfStale(const char* folder, const char* name, void* context)
 {
     unsigned long process;
-    if (!TemporaryOf(name, (const char*)context, &process) || IniProcessRunning(process))
+    /* This process's own number may be that of an ended client; its own
+     * changes end with their temporary renamed or removed. */
+    if (!TemporaryOf(name, (const char*)context, &process) ||
+        (process != IniProcessId() && IniProcessRunning(process)))
         return;
     char stale[2 * PathBufferSize];
     snprintf(stale, sizeof stale, "%s/%s", folder, name);
