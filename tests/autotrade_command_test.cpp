@@ -130,13 +130,29 @@ TEST_F(Command, TogglesFlipFlagAndFileAndBack)
 TEST_F(Command, WholeTextWordsWithMoreWordsAreNames)
 {
     const char* typed[] = {"report x", "help me", "ON now", "TRUE x", "off x", "FALSE x", "echo x", "gold x",
-                           "reject x", " report", "report ", " ", "  ", "\t"};
+                           "reject x", " report", "report "};
     for (const char* t : typed) {
         SCOPED_TRACE(t);
         EXPECT_EQ(Say(std::string("/autotrade ") + t),
                   std::vector<std::string>({std::string("Adding \ay< ") + t + " >\ax to list of people you'll always trade with"}));
     }
     EXPECT_EQ(Key("ReportTradeReject"), "TRUE");
+}
+
+/* Blanks alone are no name: the file keeps no blanks around a value, so
+ * they would be stored as an empty key that no load takes. */
+TEST_F(Command, BlanksAloneAreRefusedAndNotWritten)
+{
+    Type("/autotrade bob");
+    std::string before = Ini();
+    const char* typed[] = {" ", "  ", "\t", " \t "};
+    for (const char* t : typed) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(Say(std::string("/autotrade ") + t),
+                  std::vector<std::string>({std::string("Name \ay< ") + t + " >\ax is only blanks, not adding it."}));
+        EXPECT_EQ(Ini(), before);
+    }
+    EXPECT_EQ(Status()[6], "There are <1> name(s) in your list of people to always trade with");
 }
 
 TEST_F(Command, FirstWordSubCommandsTakeFurtherWords)

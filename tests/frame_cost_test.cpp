@@ -250,21 +250,21 @@ TEST_F(FrameCost, EachCommandLooksOnceAndRewritesOnlyWhatChanges)
         bool changesFile;
     };
     /* Every load: the folder's lock (open, lock, unlock), a look before
-     * and after, the read (open, fstat) and one look for both sections. An
-     * option change adds a look that the file is still there and its
-     * rewrite; a list change adds the look that brings the list up to
-     * date, and a refused add that look and nothing else. */
+     * and after, the read (open, fstat) and one look for both sections. A
+     * change adds the look that brings memory up to date, its rewrite, and
+     * the read-back of the file from the disk; a refused add that look and
+     * nothing else. */
     const Case cases[] = {
         {"/autotrade reload", 8, 1, 0, false},
         {"/autotrade load", 8, 1, 0, false},
-        {"/autotrade report", 13, 2, 1, true},
-        {"/autotrade off", 13, 2, 1, true},
-        {"/autotrade on", 13, 2, 1, true},
-        {"/autotrade on", 10, 1, 0, false}, /* already on: the write changes nothing */
-        {"/autotrade delay 20", 13, 2, 1, true},
+        {"/autotrade report", 18, 3, 1, true},
+        {"/autotrade off", 18, 3, 1, true},
+        {"/autotrade on", 18, 3, 1, true},
+        {"/autotrade on", 15, 2, 0, false}, /* already on: the write changes nothing */
+        {"/autotrade delay 20", 18, 3, 1, true},
         {"/autotrade delay 900", 8, 1, 0, false},
-        {"/autotrade remove name50", 16, 2, 1, true},
-        {"/autotrade Newcomer", 16, 2, 1, true},
+        {"/autotrade remove name50", 18, 3, 1, true},
+        {"/autotrade Newcomer", 18, 3, 1, true},
         {"/autotrade Newcomer", 9, 1, 0, false}, /* already on the list */
         {"/autotrade list", 0, 0, 0, false},
         {"/autotrade help", 0, 0, 0, false},

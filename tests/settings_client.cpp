@@ -6,6 +6,8 @@
  *   settings_client SETTINGS_DIR SCRIPT LOG
  *
  * Script lines: "start" (load the module, InitializePlugin), "type LINE",
+ * "retry LINE" (typed again, up to 500 times, while the answer is that
+ * another client holds the settings file: it changed nothing),
  * "trade NAME" (a trader with one item presses Trade; one frame decides;
  * the window closes), "touch FILE" and "wait FILE" (meeting points with the
  * other client; wait gives up after 60 s), "stop". The log holds one line
@@ -73,6 +75,15 @@ int main(int argc, char** argv)
             module.InitializePlugin();
         } else if (word == "type") {
             sim::Type(rest);
+        } else if (word == "retry") {
+            for (int attempt = 0; attempt < 500; attempt++) {
+                sim::ClearEvents();
+                sim::Type(rest);
+                const std::vector<sim::Event>& said = sim::Events();
+                if (said.empty() || said.back().text.find("is busy in another client") == std::string::npos)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
         } else if (word == "trade") {
             sim::World& w = sim::Game();
             sim::OpenTrade(w, rest);

@@ -3,12 +3,12 @@
  * tests link the plug-in's library with the simulated host, to reach the
  * fault seam of the INI layer. */
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <random>
 
 #include "command/autotrade_command.h"
 #include "config/ini_profile.h"
@@ -145,7 +145,7 @@ TEST_F(SettingsFaults, AnyOneFailedCallLeavesAWholeFile)
     }
 }
 
-/* A writer killed at random moments in the middle of rewriting leaves the
+/* A writer killed at spread moments in the middle of rewriting leaves the
  * old file or the new one, never a mixture. */
 TEST(SettingsKill, AKilledWriterLeavesTheOldOrTheNewFile)
 {
@@ -157,7 +157,6 @@ TEST(SettingsKill, AKilledWriterLeavesTheOldOrTheNewFile)
     std::string a = test::ReadFile(path);
     IniWriteString("Names", "Name0", big.c_str(), path.c_str());
     std::string b = test::ReadFile(path);
-    std::mt19937 rng(7);
     for (int round = 0; round < 40; round++) {
         pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -166,7 +165,7 @@ TEST(SettingsKill, AKilledWriterLeavesTheOldOrTheNewFile)
             for (int i = 0;; i++)
                 IniWriteString("Names", "Name0", i % 2 ? "a" : big.c_str(), path.c_str());
         }
-        usleep(200 + rng() % 3000);
+        usleep(200 + 75 * round); /* spread over a few rewrites */
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
@@ -197,12 +196,16 @@ TEST_F(SettingsFaults, AFailedReadKeepsTheListAndOptions)
         sim::ClearEvents();
         Type("reload");
         Type("reload");
-        Type("report");
         std::vector<std::string> chat = sim::Texts(sim::EventKind::Chat);
         EXPECT_EQ(std::count_if(chat.begin(), chat.end(),
                                 [](const std::string& l) { return l.find("Cannot read") != std::string::npos; }),
                   1)
             << "told once";
+        sim::ClearEvents();
+        Type("report");
+        chat = sim::Texts(sim::EventKind::Chat);
+        ASSERT_EQ(chat.size(), 1u) << "the refused toggle says why";
+        EXPECT_NE(chat[0].find("Cannot read"), std::string::npos);
         sim::ClearEvents();
         Type("carl");
         chat = sim::Texts(sim::EventKind::Chat);
@@ -217,12 +220,192 @@ TEST_F(SettingsFaults, AFailedReadKeepsTheListAndOptions)
         std::vector<std::string> status = sim::Texts(sim::EventKind::Chat);
         ASSERT_GE(status.size(), 7u);
         EXPECT_EQ(status[2], "Status AutoAcceptEveryone is Currently: \arOFF");
-        /* The report toggle made while the file could not be read is in
-         * memory only; a load of the readable file gives the file's. */
+        /* The refused toggle changed nothing in memory either. */
+        EXPECT_EQ(status[3], "Status ReportTradeReject is Currently: \agON");
         Type("reload");
         EXPECT_EQ(List(), list);
         EXPECT_EQ(File(), file);
     }
+}
+
+} /* namespace */
+
+namespace {
+
+/* A client killed at each step of a change, one step a run: the options,
+ * the delay, an add, a remove, and a whole new file written for a file
+ * that went away. The file is then the old one or the new one byte for
+ * byte, and the temporary the killed client left is removed when the next
+ * client starts. */
+int KillAtCall = -1;
+int KillCalls = 0;
+int KillHook(IniStep)
+{
+    if (++KillCalls == KillAtCall)
+        kill(getpid(), SIGKILL);
+    return 0;
+}
+
+class SettingsKillPoints : public ::testing::Test {
+protected:
+    static std::vector<std::string> Leftovers(const std::string& folder)
+    {
+        std::vector<std::string> names;
+        for (auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().filename() != "Kestrin.ini")
+                names.push_back(e.path().filename().string());
+        return names;
+    }
+    /* Runs change in a client process that is killed at seam call n (0:
+     * never); returns how many seam calls the change made. */
+    int Run(const std::string& change, int n)
+    {
+        pid_t child = fork();
+        if (child == 0) {
+            sim::Reset(dir.path());
+            IniForget();
+            PluginAttach();
+            PluginInitialize();
+            if (change == "gone")
+                remove(dir.file("Kestrin.ini").c_str());
+            KillCalls = 0;
+            KillAtCall = n;
+            IniFailHook = KillHook;
+            std::string typed = change == "gone" ? "gold" : change;
+            std::vector<char> buffer(typed.begin(), typed.end());
+            buffer.resize(buffer.size() + 2048, '\0');
+            AutoTradeCommand(nullptr, buffer.data());
+            _exit(KillCalls > 250 ? 250 : KillCalls);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    test::TempDir dir;
+};
+
+TEST_F(SettingsKillPoints, AClientKilledAtAnyStepLeavesTheOldFileOrTheNew)
+{
+    const std::string start = "[Settings]\r\nAutoAcceptEveryone=FALSE\r\nReportTradeReject=TRUE\r\nEchoTradeInfo=FALSE\r\n"
+                              "AllowGoldandLowerDump=TRUE\r\nAutoReject=TRUE\r\nAutoDelay=3\r\n[Names]\r\nName0=bob\r\n"
+                              "Name1=alice\r\n";
+    int runs = 0, leftBehind = 0;
+    for (const char* change : {"report", "delay 20", "carl", "remove bob", "gone"}) {
+        SCOPED_TRACE(change);
+        test::WriteFile(dir.file("Kestrin.ini"), start);
+        int calls = Run(change, 0);
+        ASSERT_GT(calls, 0);
+        std::string changed = test::ReadFile(dir.file("Kestrin.ini"));
+        ASSERT_NE(changed, start);
+        for (int n = 1; n <= calls; n++) {
+            SCOPED_TRACE("killed at seam call " + std::to_string(n));
+            test::WriteFile(dir.file("Kestrin.ini"), start);
+            EXPECT_EQ(Run(change, n), -1) << "killed";
+            runs++;
+            std::string now = test::ReadFile(dir.file("Kestrin.ini"));
+            if (std::string(change) == "gone")
+                EXPECT_TRUE(now == changed || !test::FileExists(dir.file("Kestrin.ini"))) << now;
+            else
+                EXPECT_TRUE(now == start || now == changed) << now;
+            leftBehind += !Leftovers(dir.path()).empty();
+            /* The next client starts: the killed one's temporary goes. */
+            sim::Reset(dir.path());
+            IniForget();
+            PluginAttach();
+            PluginInitialize();
+            PluginShutdown();
+            PluginDetach();
+            EXPECT_EQ(Leftovers(dir.path()), std::vector<std::string>());
+        }
+    }
+    EXPECT_GE(runs, 20);
+    EXPECT_GT(leftBehind, 0) << "some kills came between a temporary's creation and its rename";
+}
+
+/* A small file system of its own, for a full disk and a read-only folder
+ * made for real; root only (tests run as root in CI). */
+class SettingsDisk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = dir.file("disk");
+        std::filesystem::create_directory(folder);
+        if (mount("kestrin", folder.c_str(), "tmpfs", 0, "size=256k") != 0)
+            GTEST_SKIP() << "cannot mount a tmpfs here (not root?)";
+        mounted = true;
+        std::string names;
+        for (int i = 0; i < 20; i++)
+            names += "Name" + std::to_string(i) + "=trader" + std::to_string(i) + "\r\n";
+        test::WriteFile(folder + "/Kestrin.ini", "[Settings]\r\nAutoAcceptEveryone=FALSE\r\nReportTradeReject=TRUE\r\n"
+                                                 "EchoTradeInfo=FALSE\r\nAllowGoldandLowerDump=TRUE\r\nAutoReject=TRUE\r\n"
+                                                 "[Notes]\r\nText=" + std::string(60000, 'n') + "\r\n[Names]\r\n" + names);
+        sim::Reset(folder);
+        IniForget();
+        PluginAttach();
+        PluginInitialize();
+    }
+    void TearDown() override
+    {
+        if (!mounted)
+            return;
+        PluginShutdown();
+        PluginDetach();
+        umount2(folder.c_str(), MNT_DETACH);
+    }
+    std::vector<std::string> Say(const std::string& args)
+    {
+        sim::ClearEvents();
+        std::vector<char> buffer(args.begin(), args.end());
+        buffer.resize(args.size() + 2048, '\0');
+        AutoTradeCommand(nullptr, buffer.data());
+        return sim::Texts(sim::EventKind::Chat);
+    }
+    /* Every change refused with the one line, the file and memory as they
+     * were, nothing left beside the file. */
+    void ExpectNothingSaved()
+    {
+        std::string file = test::ReadFile(folder + "/Kestrin.ini");
+        std::vector<std::string> status = Say(""), list = Say("list");
+        const std::string notSaved = "\arKestrin\aw::\ayCould not write " + folder + "\\Kestrin.ini; nothing changed.";
+        for (const char* change : {"report", "on", "gold", "delay 30", "carl", "remove trader3"}) {
+            SCOPED_TRACE(change);
+            EXPECT_EQ(Say(change), std::vector<std::string>({notSaved}));
+            EXPECT_EQ(test::ReadFile(folder + "/Kestrin.ini"), file);
+            EXPECT_EQ(Say(""), status);
+            EXPECT_EQ(Say("list"), list);
+            std::vector<std::string> left;
+            for (auto& e : std::filesystem::directory_iterator(folder))
+                if (e.path().filename() != "Kestrin.ini" && e.path().filename() != "filler")
+                    left.push_back(e.path().filename().string());
+            EXPECT_EQ(left, std::vector<std::string>());
+        }
+    }
+    test::TempDir dir;
+    std::string folder;
+    bool mounted = false;
+};
+
+TEST_F(SettingsDisk, AFullDiskSavesNothingAndSaysSo)
+{
+    /* Fill what is left of the disk. */
+    FILE* filler = fopen((folder + "/filler").c_str(), "wb");
+    ASSERT_NE(filler, nullptr);
+    std::string block(4096, 'f');
+    while (fwrite(block.data(), 1, block.size(), filler) == block.size() && fflush(filler) == 0) {
+    }
+    fclose(filler);
+    ExpectNothingSaved();
+    /* Room again: the change lands. */
+    remove((folder + "/filler").c_str());
+    EXPECT_EQ(Say("report"), std::vector<std::string>({"ReportTradeReject is now: \arOFF"}));
+}
+
+TEST_F(SettingsDisk, AReadOnlyFolderSavesNothingAndSaysSo)
+{
+    ASSERT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    ExpectNothingSaved();
+    ASSERT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT, "size=256k"), 0);
+    EXPECT_EQ(Say("carl"), std::vector<std::string>({"Adding \ay< carl >\ax to list of people you'll always trade with"}));
 }
 
 } /* namespace */

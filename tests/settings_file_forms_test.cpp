@@ -202,47 +202,47 @@ TEST_F(SettingsForms, EachKindOfFailedLoadIsToldOnce)
     EXPECT_EQ(Status()[6], "There are <1> name(s) in your list of people to always trade with") << "the list kept";
 }
 
-/* The settings folder goes away while the game runs (and comes back): the
- * options and list stay as they were, nothing is written, the player is
- * told once; the folder back, the next change lands on the player's file. */
+/* The settings folder goes away while the game runs: the options and list
+ * stay as they were, nothing is written, and every change, option or name,
+ * is refused alike with one line. The folder back but empty, the next
+ * change writes the whole of memory again, and says so once. */
 TEST_F(SettingsForms, ASettingsFolderThatGoesAwayKeepsTheListAndOptions)
 {
     std::string settings = dir.file("settings");
     std::filesystem::create_directory(settings);
     sim::SetSettingsDirectory(settings);
-    test::WriteFile(settings + "/Kestrin.ini", "[Settings]\r\nAutoAcceptEveryone=FALSE\r\n[Names]\r\nName0=bob\r\nName1=alice\r\n");
+    test::WriteFile(settings + "/Kestrin.ini", "[Settings]\r\nAutoAcceptEveryone=FALSE\r\nAutoDelay=7\r\n[Names]\r\nName0=bob\r\nName1=alice\r\n");
     Start();
     std::filesystem::rename(settings, dir.file("away"));
 
-    sim::ClearEvents();
-    Type("/autotrade report");
-    Type("/autotrade echo");
-    Type("/autotrade reload");
-    std::vector<std::string> chat = Chat();
-    EXPECT_EQ(std::count_if(chat.begin(), chat.end(), [](const std::string& l) { return l.find("is gone") != std::string::npos; }), 1)
-        << "told once";
+    for (const char* typed : {"/autotrade report", "/autotrade echo", "/autotrade delay 3", "/autotrade on",
+                              "/autotrade carl", "/autotrade remove bob"}) {
+        SCOPED_TRACE(typed);
+        std::vector<std::string> chat = Say(typed);
+        ASSERT_EQ(chat.size(), 1u) << "one line, every time";
+        EXPECT_NE(chat[0].find("is gone"), std::string::npos) << chat[0];
+    }
+    std::vector<std::string> reload = Say("/autotrade reload");
+    ASSERT_EQ(reload.size(), 2u);
+    EXPECT_NE(reload[1].find("is gone"), std::string::npos);
+    EXPECT_EQ(Say("/autotrade reload").size(), 1u) << "a run of loads that keep memory is told once";
     std::vector<std::string> status = Status();
     EXPECT_EQ(status[0], "Status AutoAcceptEveryone is Currently: \arOFF");
+    EXPECT_EQ(status[1], "Status ReportTradeReject is Currently: \agON");
     EXPECT_EQ(status[6], "There are <2> name(s) in your list of people to always trade with");
-    sim::ClearEvents();
-    Type("/autotrade carl");
-    chat = Chat();
-    ASSERT_EQ(chat.size(), 1u) << "a refused change says why, every time";
-    EXPECT_NE(chat[0].find("is gone"), std::string::npos);
     EXPECT_FALSE(test::FileExists(settings));
 
-    /* Back, but empty: still nothing is written over what the player had. */
+    /* Back, but empty: the change lands on the whole of what memory holds. */
     std::filesystem::create_directory(settings);
-    Type("/autotrade gold");
-    Type("/autotrade dave");
-    EXPECT_FALSE(test::FileExists(settings + "/Kestrin.ini"));
-    std::filesystem::remove(settings);
-
-    std::filesystem::rename(dir.file("away"), settings);
-    Type("/autotrade dave");
+    std::vector<std::string> chat = Say("/autotrade gold");
+    ASSERT_EQ(chat.size(), 2u);
+    EXPECT_NE(chat[0].find("was gone; wrote it again"), std::string::npos) << chat[0];
+    EXPECT_EQ(chat[1], "AllowGoldandLowerDump is now: \arOFF");
+    EXPECT_EQ(Say("/autotrade dave"),
+              std::vector<std::string>({"Adding \ay< dave >\ax to list of people you'll always trade with"}));
     std::string now = test::Lf(test::ReadFile(settings + "/Kestrin.ini"));
-    EXPECT_NE(now.find("AutoAcceptEveryone=FALSE\n"), std::string::npos) << now;
-    EXPECT_NE(now.find("[Names]\nName0=bob\nName1=alice\nName2=dave\n"), std::string::npos) << now;
+    EXPECT_EQ(now, "[Settings]\nAutoAcceptEveryone=FALSE\nReportTradeReject=TRUE\nEchoTradeInfo=TRUE\n"
+                   "AllowGoldandLowerDump=FALSE\nAutoReject=TRUE\nAutoDelay=7\n[Names]\nName0=bob\nName1=alice\nName2=dave\n");
 }
 
 } /* namespace */

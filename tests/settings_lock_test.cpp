@@ -1,81 +1,153 @@
-/* The lock that several clients share on one settings folder: a client
- * that cannot have it within 100 ms goes on without it. Natively the lock
- * is the folder's advisory lock, which the test takes itself. How long the
- * lock is waited for is measured on a clock the test drives, so that a slow
- * machine cannot change the answer. */
+/* The lock that several clients share on one settings folder, held here
+ * by the test itself as another client would hold it: no settings work is
+ * done without it. Natively the lock is the folder's advisory lock. How
+ * long the lock is waited for is measured on a clock the test drives, so
+ * that a slow machine cannot change the answer. */
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <functional>
 #include <map>
 #include <utility>
 
-#include "plugin_fixture.h"
+#include "trade_fixture.h"
 #include "virtual_clock.h"
-
-using test::PluginTest;
 
 namespace {
 
-class SettingsLock : public PluginTest {
-protected:
-    /* Another client's hold on the lock. */
-    int HoldLock()
+/* Another client holding the lock on a folder. */
+class HeldLock {
+public:
+    explicit HeldLock(const std::string& folder) : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY))
     {
-        int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(flock(fd, LOCK_EX), 0);
-        return fd;
+        held_ = fd_ >= 0 && flock(fd_, LOCK_EX) == 0;
     }
+    ~HeldLock() { Release(); }
+    bool held() const { return held_; }
+    void Release()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+    bool held_ = false;
 };
 
-const int64_t Ms = 1000000;
+class SettingsLock : public test::TradeTest {
+protected:
+    const std::string Busy = "\arKestrin\aw::\ayKestrin.ini is busy in another client; nothing changed.";
+    const char* Start0 =
+        "AutoAcceptEveryone=FALSE\nAutoReject=TRUE\nReportTradeReject=FALSE\nEchoTradeInfo=FALSE\nAutoDelay=4\n";
+};
 
-TEST_F(SettingsLock, AClientThatCannotHaveTheLockGoesOnWithoutIt)
+/* Each change, and a reload, refused with one line: the file and memory
+ * as they were. With the lock back, the change lands. */
+TEST_F(SettingsLock, ACommandThatCannotHaveTheLockChangesNothingAndSaysSo)
 {
-    Start();
-    int held = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(flock(held, LOCK_EX), 0) << "another client holds the lock";
-    auto start = std::chrono::steady_clock::now();
-    Type("/autotrade bob");
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    close(held);
-    EXPECT_GE(seconds, 0.09) << "it waited for the lock";
-    EXPECT_LT(seconds, 5.0) << "and did not stall the game";
-    EXPECT_NE(Ini().find("[Names]\nName0=bob\n"), std::string::npos) << Ini();
+    Configure(Start0, "Name0=bob\n");
+    std::string file = test::ReadFile(iniPath());
+    std::vector<std::string> status = Status();
+    {
+        HeldLock other(dir.path());
+        ASSERT_TRUE(other.held());
+        const char* typed[] = {"/autotrade carl", "/autotrade remove bob", "/autotrade report", "/autotrade on",
+                               "/autotrade delay 20", "/autotrade delay 0"};
+        for (const char* t : typed) {
+            SCOPED_TRACE(t);
+            EXPECT_EQ(Say(t), std::vector<std::string>({Busy}));
+            EXPECT_EQ(test::ReadFile(iniPath()), file);
+            EXPECT_EQ(Status(), status);
+        }
+        EXPECT_EQ(Say("/autotrade reload"), std::vector<std::string>({"\arKestrin\aw::\ayReloading options.", Busy}));
+    }
+    EXPECT_EQ(Say("/autotrade carl"),
+              std::vector<std::string>({"Adding \ay< carl >\ax to list of people you'll always trade with"}));
+    EXPECT_EQ(Say("/autotrade report"), std::vector<std::string>({"ReportTradeReject is now: \agON"}));
 
     /* The lock is given back on every path: another process can take it. */
-    int other = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-    Type("/autotrade carl");
     Type("/autotrade carl");
     Type("/autotrade remove nobody");
     Type("/autotrade delay 999");
     Type("/autotrade reload");
-    EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-    close(other);
+    Type("/autotrade   ");
+    int free = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    EXPECT_EQ(flock(free, LOCK_EX | LOCK_NB), 0);
+    close(free);
 }
 
-/* A busy lock is waited for 100 ms of the lock's clock, not less and not
- * much more: a longer wait stalls the game on every command while another
- * client works. */
-TEST_F(SettingsLock, ABusyLockIsWaitedForAHundredMilliseconds)
+/* A file changed by another client while it holds the lock is not read
+ * by a deciding frame: the trade is decided with what memory holds, and
+ * the frame after the lock is given back reads the file. */
+TEST_F(SettingsLock, ADecidingFrameDoesNotReadWhileTheLockIsHeld)
+{
+    Configure(Start0, "Name0=bob\n");
+    HeldLock other(dir.path());
+    ASSERT_TRUE(other.held());
+    SetIni(std::string("[Settings]\n") + Start0 + "[Names]\nName0=bob\nName1=tova\n");
+    Open("Tova");
+    Put(9, "Gem");
+    Decide();
+    Frames(8);
+    EXPECT_EQ(Commands(), std::vector<std::string>({Cancel})) << "not on the list that memory holds";
+    W() = sim::World();
+    Frame();
+    other.Release();
+    Open("Tova");
+    Put(9, "Gem");
+    Decide();
+    EXPECT_EQ(Commands(), std::vector<std::string>({Accept}));
+}
+
+/* InitializePlugin that cannot have the lock keeps the start-up state
+ * (every option off: a stranger gets the popup, nobody is accepted) and
+ * loads on the first frame that can have it. */
+TEST_F(SettingsLock, AStartWhileTheLockIsHeldLoadsOnALaterFrame)
+{
+    SetIni(std::string("[Settings]\nAutoAcceptEveryone=TRUE\nAutoReject=TRUE\nEchoTradeInfo=FALSE\n"));
+    std::string file = test::ReadFile(iniPath());
+    HeldLock other(dir.path());
+    ASSERT_TRUE(other.held());
+    Start();
+    EXPECT_EQ(Chat(), std::vector<std::string>(
+                          {"\arKestrin\aw::\ayKestrin.ini is busy in another client; all options stay off until it is read."}));
+    Frames(3);
+    EXPECT_EQ(Status()[0], "Status AutoAcceptEveryone is Currently: \arOFF");
+    Open("Stranger");
+    Put(9, "Gem");
+    Decide();
+    EXPECT_EQ(Commands(), std::vector<std::string>({"/popup Manually accept or reject"}));
+    EXPECT_EQ(test::ReadFile(iniPath()), file) << "nothing written without the lock";
+    W() = sim::World();
+    other.Release();
+    Frame();
+    EXPECT_EQ(Status()[0], "Status AutoAcceptEveryone is Currently: \agON");
+    EXPECT_EQ(Status()[2], "Status EchoTradeInfo is Currently: \arOFF");
+}
+
+const int64_t Ms = 1000000;
+
+/* A busy lock is waited for a quarter of a second of the lock's clock by a
+ * typed command, not less and not much more: a longer wait stalls the game
+ * on every command while another client works. */
+TEST_F(SettingsLock, ABusyLockIsWaitedForAQuarterOfASecond)
 {
     Start();
-    int held = HoldLock();
     int64_t waited;
     {
+        HeldLock other(dir.path());
+        ASSERT_TRUE(other.held());
         test::VirtualClock clock;
         Type("/autotrade reload");
         waited = clock.Elapsed();
     }
-    close(held);
-    EXPECT_GE(waited, 100 * Ms);
-    EXPECT_LE(waited, 101 * Ms);
+    EXPECT_GE(waited, 250 * Ms);
+    EXPECT_LE(waited, 251 * Ms);
 }
 
 /* A lock given back while a client waits for it is taken at once (within
@@ -83,7 +155,8 @@ TEST_F(SettingsLock, ABusyLockIsWaitedForAHundredMilliseconds)
 TEST_F(SettingsLock, ALockGivenBackIsTakenAtOnce)
 {
     Start();
-    int held = HoldLock();
+    int held = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
     const int64_t givenBack = 30 * Ms + 50000;
     int64_t done;
     {
@@ -145,9 +218,8 @@ TEST_F(SettingsLock, UnloadingClosesOnlyWhatThePluginOpened)
         {"the lock busy in another client",
          [this] {
              Start();
-             int held = HoldLock();
+             HeldLock other(dir.path());
              Type("/autotrade reload");
-             close(held);
          }},
     };
     for (const Case& c : cases) {

@@ -30,36 +30,56 @@ extern char** environ;
 
 namespace {
 
-std::string ClientProgram()
+/* A test program built beside this one. */
+std::string Beside(const std::string& name)
 {
 #if defined(_WIN32)
     char self[MAX_PATH];
     DWORD n = GetModuleFileNameA(NULL, self, sizeof self);
     std::string path(self, n);
-    return path.substr(0, path.find_last_of("\\/") + 1) + "settings_client.exe";
+    return path.substr(0, path.find_last_of("\\/") + 1) + name + ".exe";
 #else
     char self[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     std::string path(self, n > 0 ? (size_t)n : 0);
-    return path.substr(0, path.find_last_of('/') + 1) + "settings_client";
+    return path.substr(0, path.find_last_of('/') + 1) + name;
 #endif
 }
 
-/* One client process playing a script. */
+/* One process of a test program: a client playing a script, or the
+ * holder of the settings lock. */
 class Client {
 public:
     Client(const std::string& settings, const std::string& script, const std::string& log)
+        : Client("settings_client", {settings, script, log})
     {
-        std::string program = ClientProgram();
+    }
+    Client(const std::string& name, const std::vector<std::string>& arguments)
+    {
+        std::string program = Beside(name);
+        std::vector<std::string> copies(1, program);
+        copies.insert(copies.end(), arguments.begin(), arguments.end());
 #if defined(_WIN32)
-        std::string quoted[4] = {"\"" + program + "\"", "\"" + settings + "\"", "\"" + script + "\"",
-                                 "\"" + log + "\""};
-        const char* args[5] = {quoted[0].c_str(), quoted[1].c_str(), quoted[2].c_str(), quoted[3].c_str(), NULL};
-        handle_ = _spawnv(_P_NOWAIT, program.c_str(), args);
+        std::vector<std::string> quoted;
+        for (const std::string& a : copies)
+            quoted.push_back("\"" + a + "\"");
+        std::vector<const char*> args;
+        for (const std::string& q : quoted)
+            args.push_back(q.c_str());
+        args.push_back(NULL);
+        /* Under Wine a start right after a process was stopped by force
+         * can fail once; that says nothing about the plug-in. */
+        for (int attempt = 0; attempt < 5 && handle_ == -1; attempt++) {
+            handle_ = _spawnv(_P_NOWAIT, program.c_str(), args.data());
+            if (handle_ == -1)
+                Sleep(100);
+        }
 #else
-        std::string copies[4] = {program, settings, script, log};
-        char* args[5] = {&copies[0][0], &copies[1][0], &copies[2][0], &copies[3][0], NULL};
-        if (posix_spawn(&pid_, program.c_str(), NULL, NULL, args, environ) != 0)
+        std::vector<char*> args;
+        for (std::string& a : copies)
+            args.push_back(&a[0]);
+        args.push_back(NULL);
+        if (posix_spawn(&pid_, program.c_str(), NULL, NULL, args.data(), environ) != 0)
             pid_ = -1;
 #endif
     }
@@ -97,6 +117,34 @@ public:
 #endif
     }
 
+    /* Stops the process at once, as a crash or the task manager would. */
+    void Kill()
+    {
+#if defined(_WIN32)
+        if (handle_ == -1)
+            return;
+        TerminateProcess((HANDLE)handle_, 99);
+        WaitForSingleObject((HANDLE)handle_, INFINITE);
+        CloseHandle((HANDLE)handle_);
+        handle_ = -1;
+#else
+        if (pid_ < 0)
+            return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, NULL, 0);
+        pid_ = -1;
+#endif
+    }
+    /* The process number; -1 before it started. */
+    long Id() const
+    {
+#if defined(_WIN32)
+        return handle_ == -1 ? -1 : (long)GetProcessId((HANDLE)handle_);
+#else
+        return (long)pid_;
+#endif
+    }
+
 private:
 #if defined(_WIN32)
     intptr_t handle_ = -1;
@@ -107,7 +155,8 @@ private:
 
 class SharedSettings : public ::testing::Test {
 protected:
-    std::string Settings() const { return dir.file("settings"); }
+    /* A long name, so that Windows gives it a short 8.3 name of its own. */
+    std::string Settings() const { return dir.file("settings folder"); }
     std::string Ini() const { return test::ReadFile(Settings() + "/Kestrin.ini"); }
     void SetIni(const std::string& lf)
     {
@@ -117,16 +166,34 @@ protected:
         test::WriteFile(Settings() + "/Kestrin.ini", crlf);
     }
     std::string Mark(const std::string& name) const { return dir.file(name + ".mark"); }
+    /* Everything in the settings folder but Kestrin.ini. */
+    std::vector<std::string> Leftovers() const
+    {
+        std::vector<std::string> names;
+        for (auto& e : std::filesystem::directory_iterator(Settings()))
+            if (e.path().filename() != "Kestrin.ini")
+                names.push_back(e.path().filename().string());
+        return names;
+    }
+    void AwaitMark(const std::string& name)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!test::FileExists(Mark(name)) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(test::FileExists(Mark(name))) << name;
+    }
 
     /* Plays two scripts at once; each ends within the time or the test
      * fails as a hang. Returns each client's log. */
-    std::vector<std::vector<std::string>> Play(const std::vector<std::string>& scripts, int seconds = 120)
+    std::vector<std::vector<std::string>> Play(const std::vector<std::string>& scripts, int seconds = 120,
+                                               const std::vector<std::string>& folders = {})
     {
         std::vector<std::unique_ptr<Client>> clients;
         for (size_t i = 0; i < scripts.size(); i++) {
             std::string script = dir.file("client" + std::to_string(i) + ".txt");
             test::WriteFile(script, scripts[i]);
-            clients.emplace_back(new Client(Settings(), script, dir.file("client" + std::to_string(i) + ".log")));
+            std::string folder = i < folders.size() ? folders[i] : Settings();
+            clients.emplace_back(new Client(folder, script, dir.file("client" + std::to_string(i) + ".log")));
         }
         std::vector<std::vector<std::string>> logs;
         for (size_t i = 0; i < clients.size(); i++) {
@@ -216,21 +283,153 @@ TEST_F(SharedSettings, TheOthersListCountsAtTheNextTrade)
     EXPECT_EQ(Only(logs[0], "command "), std::vector<std::string>({Cancel, Accept, Cancel}));
 }
 
-/* Two clients adding fifty names each as fast as they can: every name
- * lands in the file exactly once. */
-TEST_F(SharedSettings, FiftyNamesFromEachOfTwoClientsAllLandOnce)
+/* The settings folder spelled other ways that name the same folder, as
+ * players' shortcuts and hosts spell it. */
+std::vector<std::pair<std::string, std::string>> Spellings(const std::string& folder)
 {
-    std::string a = "start\ntouch " + Mark("a-up") + "\nwait " + Mark("b-up") + "\n";
-    std::string b = "start\ntouch " + Mark("b-up") + "\nwait " + Mark("a-up") + "\n";
-    std::map<std::string, int> expected;
-    for (int i = 0; i < 50; i++) {
-        a += "type /autotrade alpha" + std::to_string(i) + "\n";
-        b += "type /autotrade beta" + std::to_string(i) + "\n";
-        expected["alpha" + std::to_string(i)] = 1;
-        expected["beta" + std::to_string(i)] = 1;
+#if defined(_WIN32)
+    std::string back = folder;
+    std::replace(back.begin(), back.end(), '/', '\\');
+    std::string upper = back, forward = back, doubled = back;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return (char)toupper((unsigned char)c); });
+    std::replace(forward.begin(), forward.end(), '\\', '/');
+    doubled.insert(doubled.find_last_of('\\'), "\\");
+    char shortName[MAX_PATH] = "";
+    GetShortPathNameA(back.c_str(), shortName, sizeof shortName);
+    return {{"a trailing \\.", back + "\\."}, {"upper case", upper}, {"forward slashes", forward},
+            {"the 8.3 name", shortName}, {"a doubled separator", doubled}};
+#else
+    std::string parent = folder.substr(0, folder.find_last_of('/'));
+    std::string name = folder.substr(folder.find_last_of('/') + 1);
+    return {{"a trailing /.", folder + "/."}, {"a doubled separator", parent + "//" + name},
+            {"a step up and back", folder + "/../" + name}};
+#endif
+}
+
+const char Flags[] = "[Settings]\nAutoAcceptEveryone=FALSE\nReportTradeReject=FALSE\nEchoTradeInfo=FALSE\n"
+                     "AllowGoldandLowerDump=FALSE\nAutoReject=TRUE\nAutoDelay=5\n";
+
+/* Two clients, the folder spelled differently in each, adding fifty names
+ * and forty-nine as fast as they can (with the name already there, the
+ * list's 100): every name lands in the file exactly once, the name already
+ * there stays, and no flag changes. */
+TEST_F(SharedSettings, FiftyNamesFromEachOfTwoClientsAllLandOnceWhateverTheSpelling)
+{
+    const std::vector<std::pair<std::string, std::string>> spellings = Spellings(Settings());
+    for (size_t round = 0; round < spellings.size(); round++) {
+        const auto& spelling = spellings[round];
+        SCOPED_TRACE(spelling.first + ": " + spelling.second);
+        ASSERT_NE(spelling.second, Settings());
+        SetIni(std::string(Flags) + "[Names]\nName0=keeper\n");
+        std::string n = std::to_string(round);
+        std::string a = "start\ntouch " + Mark("a-up" + n) + "\nwait " + Mark("b-up" + n) + "\n";
+        std::string b = "start\ntouch " + Mark("b-up" + n) + "\nwait " + Mark("a-up" + n) + "\n";
+        std::map<std::string, int> expected{{"keeper", 1}};
+        for (int i = 0; i < 50; i++) {
+            a += "retry /autotrade alpha" + std::to_string(i) + "\n";
+            expected["alpha" + std::to_string(i)] = 1;
+            if (i == 49)
+                continue;
+            b += "retry /autotrade beta" + std::to_string(i) + "\n";
+            expected["beta" + std::to_string(i)] = 1;
+        }
+        auto logs = Play({a, b}, 240, {Settings(), spelling.second});
+        EXPECT_EQ(Names(), expected);
+        EXPECT_EQ(Only(logs[0], "chat Adding").size(), 50u) << "each add told once";
+        EXPECT_EQ(Only(logs[1], "chat Adding").size(), 49u) << "each add told once";
+        EXPECT_EQ(test::Lf(Ini()).substr(0, sizeof Flags - 1), Flags);
     }
-    Play({a, b});
+}
+
+/* Another client holds the lock (and changes the file meanwhile) while two
+ * clients type commands and trade: each refused command is told, nothing
+ * is written without the lock, trades are decided with what memory holds;
+ * with the lock back, the file as the holder left it counts and a change
+ * lands on it. (A frame deciding while another client is at work decides
+ * with memory too: B trades only once A is done.) */
+TEST_F(SharedSettings, AClientHoldingTheLockStopsEveryOthersSettingsWork)
+{
+    SetIni(std::string(Flags) + "[Names]\nName0=bob\n");
+    std::string a = "start\ntouch " + Mark("a-up") + "\nwait " + Mark("held") +
+                    "\ntype /autotrade carl\ntype /autotrade report\ntrade Bob\ntrade Tova\ntouch " + Mark("a-done") +
+                    "\nwait " + Mark("released") + "\ntype /autotrade carl\ntrade Tova\ntouch " + Mark("a-final") + "\n";
+    std::string b = "wait " + Mark("a-up") + "\nstart\ntouch " + Mark("b-up") + "\nwait " + Mark("held") +
+                    "\ntype /autotrade remove bob\ntype /autotrade on\ntype /autotrade delay 9\ntype /autotrade reload\n"
+                    "trade Stranger\ntouch " + Mark("b-done") + "\nwait " + Mark("released") + "\nwait " + Mark("a-final") +
+                    "\ntrade Tova\n";
+    std::string spelled = Spellings(Settings())[0].second;
+    Client holder("settings_lock_holder",
+                  {spelled, Mark("b-up"), Mark("held"), Mark("released"), "Name1=tova", Mark("a-done"), Mark("b-done")});
+    auto logs = Play({a, b});
+    EXPECT_EQ(holder.Finish(120), 0) << "the holder found the file as it left it (5: written without the lock)";
+
+    const std::string busy = "\arKestrin\aw::\ayKestrin.ini is busy in another client; nothing changed.";
+    std::string delayed = std::string("/timed 5 ") + Cancel;
+    EXPECT_EQ(logs[0], std::vector<std::string>({"chat " + busy, "chat " + busy, std::string("command ") + Accept,
+                                                 "command " + delayed,
+                                                 "chat Adding \ay< carl >\ax to list of people you'll always trade with",
+                                                 std::string("command ") + Accept}));
+    EXPECT_EQ(logs[1], std::vector<std::string>({"chat " + busy, "chat " + busy, "chat " + busy,
+                                                 "chat \arKestrin\aw::\ayReloading options.", "chat " + busy,
+                                                 "command " + delayed, std::string("command ") + Accept}));
+    EXPECT_EQ(Names(), (std::map<std::string, int>{{"bob", 1}, {"tova", 1}, {"carl", 1}}));
+    EXPECT_EQ(test::Lf(Ini()).substr(0, sizeof Flags - 1), Flags);
+}
+
+/* Three clients adding names to a file that holds 2 MB of other sections:
+ * every name lands once and every other section stays whole. */
+TEST_F(SharedSettings, ThreeClientsOnALargeFileLoseNothing)
+{
+    std::string extra;
+    for (int s = 0; extra.size() < 2 * 1024 * 1024; s++) {
+        extra += "[Extra" + std::to_string(s) + "]\n";
+        for (int k = 0; k < 10; k++)
+            extra += "Key" + std::to_string(k) + "=" + std::string(90, (char)('a' + (s + k) % 26)) + "\n";
+    }
+    SetIni(std::string(Flags) + extra + "[Names]\nName0=keeper\n");
+    std::string prefix = test::Lf(Ini()).substr(0, sizeof Flags - 1 + extra.size() + 8);
+    std::vector<std::string> scripts;
+    std::map<std::string, int> expected{{"keeper", 1}};
+    for (int c = 0; c < 3; c++) {
+        std::string script = "start\ntouch " + Mark("up" + std::to_string(c)) + "\n";
+        for (int other = 0; other < 3; other++)
+            script += "wait " + Mark("up" + std::to_string(other)) + "\n";
+        for (int i = 0; i < 10; i++) {
+            std::string name = "c" + std::to_string(c) + "n" + std::to_string(i);
+            script += "retry /autotrade " + name + "\n";
+            expected[name] = 1;
+        }
+        scripts.push_back(script);
+    }
+    Play(scripts, 600);
     EXPECT_EQ(Names(), expected);
+    std::string now = test::Lf(Ini());
+    EXPECT_TRUE(now.compare(0, prefix.size(), prefix) == 0) << "the other sections whole, the Names section last";
+}
+
+/* Both clients toggle the same flag once, at the same moment, round after
+ * round: each toggle flips what the file holds then, so each round ends
+ * with the flag as it began, one client told ON and the other OFF. */
+TEST_F(SharedSettings, TwoTogglesAtOnceAreTwoFlips)
+{
+    SetIni(std::string(Flags) + "[Names]\nName0=bob\n");
+    std::string a = "start\n", b = "start\n";
+    const int rounds = 5;
+    for (int r = 0; r < rounds; r++) {
+        std::string n = std::to_string(r);
+        a += "touch " + Mark("a" + n) + "\nwait " + Mark("b" + n) + "\ntype /autotrade report\ntouch " +
+             Mark("a-done" + n) + "\nwait " + Mark("b-done" + n) + "\n";
+        b += "touch " + Mark("b" + n) + "\nwait " + Mark("a" + n) + "\ntype /autotrade report\ntouch " +
+             Mark("b-done" + n) + "\nwait " + Mark("a-done" + n) + "\n";
+    }
+    auto logs = Play({a, b});
+    std::vector<std::string> saidA = Only(logs[0], "chat ReportTradeReject is now: ");
+    std::vector<std::string> saidB = Only(logs[1], "chat ReportTradeReject is now: ");
+    ASSERT_EQ(saidA.size(), (size_t)rounds);
+    ASSERT_EQ(saidB.size(), (size_t)rounds);
+    for (int r = 0; r < rounds; r++)
+        EXPECT_NE(saidA[r], saidB[r]) << "round " << r;
+    EXPECT_EQ(Flag("ReportTradeReject"), "FALSE");
 }
 
 /* Two clients toggling a flag each, 300 times: each sees its own flag
@@ -263,6 +462,60 @@ TEST_F(SharedSettings, TogglingOptionsInTwoClientsLosesNothing)
     EXPECT_EQ(Flag("AutoDelay"), "7");
     EXPECT_EQ(Names(), (std::map<std::string, int>{{"bob", 1}, {"carl", 1}}));
     EXPECT_EQ(Only(logs[0], "chat \aw-- '\at"), std::vector<std::string>({"bob\aw'", "carl\aw'"}));
+}
+
+/* A client killed at spread moments while it toggles an option of a 1 MB
+ * file again and again leaves the file as it was before a toggle or after
+ * it, byte for byte; the next client to start removes the temporaries of
+ * clients no longer running, and only theirs. */
+TEST_F(SharedSettings, AClientKilledInTheMiddleOfAChangeLeavesTheOldFileOrTheNew)
+{
+    std::string extra;
+    for (int s = 0; extra.size() < 1024 * 1024; s++)
+        extra += "[Extra" + std::to_string(s) + "]\nKey=" + std::string(200, (char)('a' + s % 26)) + "\n";
+    SetIni(std::string(Flags) + extra + "[Names]\nName0=bob\n");
+    std::string before = Ini();
+    Play({"start\ntype /autotrade report\n"});
+    std::string after = Ini();
+    ASSERT_NE(after, before);
+
+    /* Temporaries of a client that has ended, and of one still running. */
+    test::WriteFile(dir.file("idle.txt"), "wait " + Mark("never") + "\n");
+    Client ended("settings_client", {Settings(), dir.file("none.txt"), dir.file("none.log")});
+    EXPECT_EQ(ended.Finish(60), 2) << "no script: it ends at once";
+    Client running("settings_client", {Settings(), dir.file("idle.txt"), dir.file("idle.log")});
+    auto temporary = [&](long process) {
+        char name[64];
+        snprintf(name, sizeof name, "Kestrin.ini.kestrin-%lx-3", (unsigned long)process);
+        return std::string(name);
+    };
+    test::WriteFile(Settings() + "/" + temporary(ended.Id()), "half");
+    test::WriteFile(Settings() + "/" + temporary(running.Id()), "half");
+    /* Another file's, of the same length of name, made by the ended one. */
+    std::string other = "Kestrel.ini" + temporary(ended.Id()).substr(11);
+    test::WriteFile(Settings() + "/" + other, "mine");
+    Play({"start\n"});
+    std::vector<std::string> kept = Leftovers();
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, std::vector<std::string>({other, temporary(running.Id())}));
+    running.Kill();
+    std::filesystem::remove(Settings() + "/" + other);
+
+    for (int k = 0; k < 24; k++) {
+        SCOPED_TRACE("kill " + std::to_string(k));
+        std::string script = "start\ntouch " + Mark("ready" + std::to_string(k)) + "\n";
+        for (int i = 0; i < 400; i++)
+            script += "type /autotrade report\n";
+        test::WriteFile(dir.file("toggler.txt"), script);
+        Client toggler(Settings(), dir.file("toggler.txt"), dir.file("toggler.log"));
+        AwaitMark("ready" + std::to_string(k));
+        std::this_thread::sleep_for(std::chrono::microseconds(500 + 2750 * k));
+        toggler.Kill();
+        std::string now = Ini();
+        ASSERT_TRUE(now == before || now == after) << now.size() << " bytes";
+        Play({"start\n"});
+        EXPECT_EQ(Leftovers(), std::vector<std::string>()) << "removed at the next start";
+    }
 }
 
 } /* namespace */

@@ -145,15 +145,42 @@ TEST_F(TradeList, AFailedWriteLeavesTheFileAndTheListAsTheyWere)
     Type("/autotrade bob");
     std::string before = test::ReadFile(iniPath());
     test::WriteBlocker blocked(iniPath());
-    EXPECT_EQ(Say("/autotrade carl"),
-              std::vector<std::string>({"Adding \ay< carl >\ax to list of people you'll always trade with"}));
-    EXPECT_EQ(Say("/autotrade remove bob"),
-              std::vector<std::string>({"Removed \ay< bob >\ax from list of people you'll always trade with."}));
+    const std::string notSaved = "\arKestrin\aw::\ayCould not write " + dir.path() + "\\Kestrin.ini; nothing changed.";
+    EXPECT_EQ(Say("/autotrade carl"), std::vector<std::string>({notSaved})) << "no false confirmation";
+    EXPECT_EQ(Say("/autotrade remove bob"), std::vector<std::string>({notSaved}));
     EXPECT_EQ(test::ReadFile(iniPath()), before);
     EXPECT_EQ(Say("/autotrade list"),
               std::vector<std::string>({"\amThere is <\ao1\am> name in your list of people to always trade with:",
                                         "\aw-- '\atbob\aw'"}))
         << "the load after each change shows what the file holds";
+}
+
+} /* namespace */
+
+namespace {
+
+/* The file deleted while the game runs, its folder still there: a reload
+ * keeps the list and options and writes nothing;
+ * the next change writes the whole of memory again, with the change, and
+ * says so once. */
+TEST_F(TradeList, AFileDeletedWhileRunningIsWrittenWholeAtTheNextChange)
+{
+    Type("/autotrade off");
+    Type("/autotrade bob");
+    Type("/autotrade delay 12");
+    std::remove(iniPath().c_str());
+    std::vector<std::string> reload = Say("/autotrade reload");
+    ASSERT_EQ(reload.size(), 2u);
+    EXPECT_NE(reload[1].find("is gone"), std::string::npos) << reload[1];
+    EXPECT_FALSE(test::FileExists(iniPath())) << "nothing written by a load";
+    EXPECT_EQ(Status()[0], "Status AutoAcceptEveryone is Currently: \arOFF");
+
+    std::vector<std::string> chat = Say("/autotrade carl");
+    ASSERT_EQ(chat.size(), 2u);
+    EXPECT_NE(chat[0].find("was gone; wrote it again from your options and list"), std::string::npos) << chat[0];
+    EXPECT_EQ(chat[1], "Adding \ay< carl >\ax to list of people you'll always trade with");
+    EXPECT_EQ(Ini(), "[Settings]\nAutoAcceptEveryone=FALSE\nReportTradeReject=TRUE\nEchoTradeInfo=TRUE\n"
+                     "AllowGoldandLowerDump=TRUE\nAutoReject=TRUE\nAutoDelay=12\n[Names]\nName0=bob\nName1=carl\n");
 }
 
 } /* namespace */

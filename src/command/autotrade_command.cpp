@@ -5,31 +5,53 @@
 #include "command/status_display.h"
 #include "config/always_trade_list.h"
 #include "config/settings_file.h"
+#include "config/settings_session.h"
 #include "config/trade_options.h"
 #include "host/tivmain.h"
 #include "plugin/plugin_identity.h"
 #include "text/chat_line.h"
 #include "text/text.h"
 
-static void StoreFlag(const char* key, bool set)
+/* The flag field of TradeOptions for flag. */
+static bool* FlagField(TradeFlag flag)
 {
-    SettingsWriteString("Settings", key, set ? "TRUE" : "FALSE");
+    switch (flag) {
+    case FlagAutoAcceptEveryone:
+        return &TradeOptions.AutoAcceptEveryone;
+    case FlagReportTradeReject:
+        return &TradeOptions.ReportTradeReject;
+    case FlagEchoTradeInfo:
+        return &TradeOptions.EchoTradeInfo;
+    case FlagAllowGoldandLowerDump:
+        return &TradeOptions.AllowGoldandLowerDump;
+    default:
+        return &TradeOptions.AutoReject;
+    }
 }
 
-static void SetAcceptEveryone(bool set)
+/* Stores one key of Settings as one change of the file and loads it back:
+ * memory then holds what the file holds. */
+static void StoreSetting(const char* key, const char* value)
 {
-    TradeOptions.AutoAcceptEveryone = set;
-    StoreFlag(SettingsFlagKeys[FlagAutoAcceptEveryone], set);
-    WriteChatLine("AutoAcceptEveryone is now: %s", StateWord(set));
-    LoadSettings();
+    StartChangeWrites();
+    SettingsWriteString("Settings", key, value);
+    FinishChangeWrites();
 }
 
-static void Toggle(bool* flag, const char* key)
+/* Sets the flag, or with invert flips what the file holds now (read again
+ * when another client changed it), so two clients' toggles are two flips.
+ * Told as done only when the file, read back, holds it. */
+static void ChangeFlag(TradeFlag flag, bool invert, bool set)
 {
-    *flag = !*flag;
-    StoreFlag(key, *flag);
-    WriteChatLine("%s is now: %s", key, StateWord(*flag));
-    LoadSettings();
+    if (!BeginSettingsChange())
+        return;
+    bool want = invert ? !*FlagField(flag) : set;
+    StoreSetting(SettingsFlagKeys[flag], want ? "TRUE" : "FALSE");
+    if (*FlagField(flag) == want)
+        WriteChatLine("%s is now: %s", SettingsFlagKeys[flag], StateWord(want));
+    else
+        TellNotSaved();
+    EndSettingsChange();
 }
 
 static void SetDelay(const char* args)
@@ -38,20 +60,23 @@ static void SetDelay(const char* args)
     word[0] = '\0';
     GetArg(word, args, 2, 0, 0, 0, 0, 0);
     int32_t delay = ReadNumber(word);
-    if (delay == 0) {
-        TradeOptions.AutoDelay = 0;
-        SettingsWriteString("Settings", "AutoDelay", "0");
-        WriteChatLine("Kestrin::Delay is now disabled.");
-    } else if (delay >= 1 && delay <= MaxAutoDelay) {
-        char digits[16];
-        snprintf(digits, sizeof digits, "%d", (int)delay);
-        TradeOptions.AutoDelay = delay;
-        SettingsWriteString("Settings", "AutoDelay", digits);
-        WriteChatLine("Kestrin::Delay is set to %d (%.2f secs).", (int)delay, delay / 10.0);
-    } else {
+    if (delay < 0 || delay > MaxAutoDelay) {
         WriteChatLine("Kestrin::Delay argument out of limits (0-%d).", (int)MaxAutoDelay);
+        LoadSettings();
+        return;
     }
-    LoadSettings();
+    if (!BeginSettingsChange())
+        return;
+    char digits[16];
+    snprintf(digits, sizeof digits, "%d", (int)delay);
+    StoreSetting("AutoDelay", digits);
+    if (TradeOptions.AutoDelay != delay)
+        TellNotSaved();
+    else if (delay == 0)
+        WriteChatLine("Kestrin::Delay is now disabled.");
+    else
+        WriteChatLine("Kestrin::Delay is set to %d (%.2f secs).", (int)delay, delay / 10.0);
+    EndSettingsChange();
 }
 
 static void Remove(const char* args)
@@ -82,17 +107,17 @@ void AutoTradeCommand(void* player, char* args)
     if (EqualIgnoringCase(args, "help"))
         ShowStatus(true);
     else if (EqualIgnoringCase(args, "TRUE") || EqualIgnoringCase(args, "ON"))
-        SetAcceptEveryone(true);
+        ChangeFlag(FlagAutoAcceptEveryone, false, true);
     else if (EqualIgnoringCase(args, "FALSE") || EqualIgnoringCase(args, "OFF"))
-        SetAcceptEveryone(false);
+        ChangeFlag(FlagAutoAcceptEveryone, false, false);
     else if (EqualIgnoringCase(args, "report"))
-        Toggle(&TradeOptions.ReportTradeReject, SettingsFlagKeys[FlagReportTradeReject]);
+        ChangeFlag(FlagReportTradeReject, true, false);
     else if (EqualIgnoringCase(args, "echo"))
-        Toggle(&TradeOptions.EchoTradeInfo, SettingsFlagKeys[FlagEchoTradeInfo]);
+        ChangeFlag(FlagEchoTradeInfo, true, false);
     else if (EqualIgnoringCase(args, "gold"))
-        Toggle(&TradeOptions.AllowGoldandLowerDump, SettingsFlagKeys[FlagAllowGoldandLowerDump]);
+        ChangeFlag(FlagAllowGoldandLowerDump, true, false);
     else if (EqualIgnoringCase(args, "reject"))
-        Toggle(&TradeOptions.AutoReject, SettingsFlagKeys[FlagAutoReject]);
+        ChangeFlag(FlagAutoReject, true, false);
     else if (EqualIgnoringCase(first, "delay"))
         SetDelay(args);
     else if (EqualIgnoringCase(first, "list"))

@@ -18,29 +18,6 @@ void ClearTradeList()
     AlwaysTradeCount = 0;
 }
 
-void AppendTradeName(const char* name)
-{
-    if (AlwaysTradeCount >= MaxTradeNames)
-        return;
-    size_t n = strlen(name);
-    char* copy = (char*)malloc(n + 1);
-    if (!copy)
-        return;
-    memcpy(copy, name, n + 1);
-    AlwaysTradeList[AlwaysTradeCount++] = copy;
-}
-
-void EraseTradeName(int index)
-{
-    if (index < 0 || index >= AlwaysTradeCount)
-        return;
-    free(AlwaysTradeList[index]);
-    memmove(&AlwaysTradeList[index], &AlwaysTradeList[index + 1],
-            (size_t)(AlwaysTradeCount - index - 1) * sizeof AlwaysTradeList[0]);
-    AlwaysTradeCount--;
-    AlwaysTradeList[AlwaysTradeCount] = NULL;
-}
-
 int TradeNameCount()
 {
     return AlwaysTradeCount;

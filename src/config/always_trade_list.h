@@ -8,13 +8,10 @@ enum { MaxTradeNames = 100 };
 /* The key of list entry i in the Names section: Name0 to Name99. */
 #define NAME_KEY_FORMAT "Name%d"
 
-/* Storage. Entries are owned copies, in order; at most MaxTradeNames. */
+/* Storage. Entries are owned copies, in order; at most MaxTradeNames.
+ * They change only by a load: a change is made in the file and read back
+ * (trade_list_operations.cpp). */
 void ClearTradeList();
-/* Appends a copy of name; does nothing when the list is full or memory is
- * short. */
-void AppendTradeName(const char* name);
-/* Erases entry index; later entries move up and keep their order. */
-void EraseTradeName(int index);
 int TradeNameCount();
 const char* TradeNameAt(int index);
 
@@ -26,11 +23,14 @@ bool AppendLoadedName(const char* name);
 /* The loaded names become the list; the old entries are released. */
 void KeepLoadedNames();
 
-/* Operations. Every change is saved, then the whole file is loaded again. */
+/* Operations. Every change is saved, then the whole file is loaded again;
+ * a change is told as made only when the file, read back, holds it. */
 bool IsOnTradeList(const char* name);
 void ListTradeNames();
 void AddTradeName(const char* text);
 void RemoveTradeName(const char* name);
+/* Rewrites the Names section from the list in memory, within a change of
+ * the file (settings_file.h). */
 void SaveTradeList();
 
 #endif

@@ -4,7 +4,9 @@
  */
 #include "config/ini_file_access.h"
 
+#include <dirent.h>
 #include <errno.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -114,6 +116,27 @@ void IniReplacementTarget(const char* native, char* target, size_t size)
 unsigned long IniProcessId()
 {
     return (unsigned long)getpid();
+}
+
+/* Signal 0 asks only whether the process exists; one of another user
+ * (EPERM) is there too. */
+bool IniProcessRunning(unsigned long process)
+{
+    if (process == 0 || process > (unsigned long)INT_MAX)
+        return true;
+    return kill((pid_t)process, 0) == 0 || errno != ESRCH;
+}
+
+void IniForEachInFolder(const char* folder, void (*visit)(const char* folder, const char* name, void* context),
+                        void* context)
+{
+    DIR* listing = opendir(folder);
+    if (!listing)
+        return;
+    for (struct dirent* entry = readdir(listing); entry; entry = readdir(listing))
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+            visit(folder, entry->d_name, context);
+    closedir(listing);
 }
 
 /* O_EXCL with O_NOFOLLOW: an existing name, or a link planted under it, is

@@ -63,6 +63,15 @@ void IniReplacementTarget(const char* native, char* target, size_t size);
 /* A number of this process, to make names no other process makes. */
 unsigned long IniProcessId();
 
+/* True while the process of that number (IniProcessId) may be running:
+ * only a process known to be gone is not. */
+bool IniProcessRunning(unsigned long process);
+
+/* Calls visit with the folder and each name in it, "." and ".." left out;
+ * nothing when the folder cannot be listed. */
+void IniForEachInFolder(const char* folder, void (*visit)(const char* folder, const char* name, void* context),
+                        void* context);
+
 /* Creates name for writing only if nothing of that name exists, a planted
  * link included, and opens it as a binary stream. NULL when it was not
  * made; *taken then says whether that was because the name exists. */

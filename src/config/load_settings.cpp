@@ -3,6 +3,7 @@
 
 #include "config/always_trade_list.h"
 #include "config/settings_file.h"
+#include "config/settings_lock.h"
 #include "config/settings_section.h"
 #include "config/settings_session.h"
 #include "config/trade_options.h"
@@ -32,6 +33,8 @@ static bool LastLoadFailed;       /* the last load kept what was in memory */
 static bool LastFailureWasGone;
 static bool FailureTold;
 static unsigned long Notices;
+static bool StartPending;         /* InitializePlugin could not have the lock */
+static bool MissingNow;           /* the file, as the look of a change found it */
 
 /* True when the first four characters are TRUE in any ASCII case. */
 static bool ReadsAsTrue(const char* value)
@@ -87,23 +90,27 @@ static bool ReadSettingsKeys(TradeOptionsRecord* options)
 }
 
 /* The five flags back in normal form, in their order; a flag the file
- * already holds so is left alone. */
+ * already holds so is left alone. All in one change of the file. */
 static void WriteFlagsBack(const TradeOptionsRecord* options)
 {
     const bool set[TradeFlagCount] = {options->AutoAcceptEveryone, options->ReportTradeReject, options->EchoTradeInfo,
                          options->AllowGoldandLowerDump, options->AutoReject};
+    bool any = false;
+    for (int i = 0; i < TradeFlagCount; i++)
+        any = any || !FlagHeldNormal[i];
+    if (!any)
+        return;
+    BeginFileChange(false);
     for (int i = 0; i < TradeFlagCount; i++)
         if (!FlagHeldNormal[i])
             SettingsWriteString("Settings", SettingsFlagKeys[i], set[i] ? "TRUE" : "FALSE");
+    EndFileChange();
 }
 
-void TellSettingsKept(bool again)
+static void TellKept(bool gone)
 {
-    if (FailureTold && !again)
-        return;
-    FailureTold = true;
     Notices++;
-    if (LastFailureWasGone)
+    if (gone)
         WriteChatLine("\ar%s\aw::\ay%s is gone; keeping your options and list, and writing nothing until it is back.",
                       PluginName, SettingsFilePath);
     else
@@ -111,14 +118,39 @@ void TellSettingsKept(bool again)
                       PluginName, SettingsFilePath);
 }
 
+void TellSettingsKept(bool again)
+{
+    if (FailureTold && !again)
+        return;
+    FailureTold = true;
+    TellKept(LastFailureWasGone);
+}
+
+void TellSettingsGone()
+{
+    TellKept(true);
+}
+
+/* Memory kept for a file that could not be loaded; the player told once
+ * for a run of such loads. */
+static void KeepForFailedLoad(bool gone, const SettingsStamp* seen)
+{
+    bool streak = LastLoadFailed && LastFailureWasGone == gone;
+    LastLoadFailed = true;
+    LastFailureWasGone = gone;
+    LoadedStamp = *seen;
+    if (!streak)
+        FailureTold = false;
+    TellSettingsKept(false);
+}
+
 /* A file that is gone after this client had loaded it, or that is there
  * but cannot be read, leaves the options and list as they are and gets no
  * write: writing the defaults would replace the player's list and switch
  * to accepting everyone. Only a first load without any file creates one. */
-void LoadSettings()
+void LoadHeldSettings()
 {
     LoadedOnce = true;
-    BeginSettingsWork();
     SettingsStamp before;
     LookAtSettingsFile(&before);
     bool gone = !before.exists && LoadedAFile;
@@ -138,21 +170,83 @@ void LoadSettings()
         }
     }
     if (gone || unreadable) {
-        bool streak = LastLoadFailed && LastFailureWasGone == gone;
-        LastLoadFailed = true;
-        LastFailureWasGone = gone;
-        LoadedStamp = before;
-        if (!streak)
-            FailureTold = false;
-        TellSettingsKept(false);
+        KeepForFailedLoad(gone, &before);
     } else {
         LookAtSettingsFile(&LoadedStamp);
         LoadedAFile = LoadedAFile || LoadedStamp.exists;
         LastLoadFailed = false;
         FailureTold = false;
     }
-    CloseWorkForChange();
+}
+
+/* What a load gives when the settings folder itself is not there: nothing
+ * to read, so nothing is looked at. A client that had loaded a file keeps
+ * what it has; one that never had any takes the defaults, as for a first
+ * load without a file (which could not be written either). */
+static void LoadWithoutFolder()
+{
+    LoadedOnce = true;
+    if (LoadedAFile) {
+        SettingsStamp none;
+        memset(&none, 0, sizeof none);
+        KeepForFailedLoad(true, &none);
+        return;
+    }
+    TradeOptionsRecord defaults;
+    memset(&defaults, 0, sizeof defaults);
+    defaults.AutoAcceptEveryone = defaults.ReportTradeReject = defaults.EchoTradeInfo = true;
+    defaults.AllowGoldandLowerDump = defaults.AutoReject = true;
+    TradeOptions = defaults;
+    ClearLoadedNames();
+    KeepLoadedNames();
+    memset(&LoadedStamp, 0, sizeof LoadedStamp);
+    LastLoadFailed = false;
+}
+
+void LoadSettings()
+{
+    if (!BeginSettingsWork(CommandWaitMs)) {
+        if (SettingsFolderMissing())
+            LoadWithoutFolder();
+        else
+            TellSettingsBusy();
+        return;
+    }
+    LoadHeldSettings();
     EndSettingsWork();
+}
+
+/* The load InitializePlugin makes, or the one it left for later: first
+ * the temporaries of clients stopped in the middle of a change. */
+static bool LoadAtStart(int waitMs)
+{
+    if (!BeginSettingsWork(waitMs)) {
+        if (!SettingsFolderMissing())
+            return false;
+        LoadWithoutFolder();
+        StartPending = false;
+        return true;
+    }
+    RemoveStaleTemporaries();
+    LoadHeldSettings();
+    StartPending = false;
+    EndSettingsWork();
+    return true;
+}
+
+void LoadSettingsAtStart()
+{
+    LoadedOnce = true;
+    StartPending = true;
+    if (!LoadAtStart(StartWaitMs))
+        WriteChatLine("\ar%s\aw::\ay%s.ini is busy in another client; all options stay off until it is read.",
+                      PluginName, PluginName);
+}
+
+void RetryStartLoad()
+{
+    if (StartPending)
+        LoadAtStart(FrameWaitMs);
 }
 
 /* One look; no read while the file is as the last load left it. */
@@ -163,33 +257,56 @@ static bool SettingsFileChanged()
     return !SameSettingsStamp(&now, &LoadedStamp);
 }
 
+/* A frame waits for the lock no longer than its small share: while
+ * another client holds it, the trade is decided with what memory holds. */
 void RefreshSettingsIfChanged()
 {
-    if (LoadedOnce && SettingsFileChanged())
-        LoadSettings();
+    if (!LoadedOnce)
+        return;
+    if (StartPending) {
+        LoadAtStart(FrameWaitMs);
+        return;
+    }
+    if (!SettingsFileChanged())
+        return;
+    if (!BeginSettingsWork(FrameWaitMs)) {
+        if (SettingsFolderMissing())
+            LoadWithoutFolder();
+        return;
+    }
+    LoadHeldSettings();
+    EndSettingsWork();
 }
 
 bool BringSettingsUpToDate()
 {
     unsigned long notices = Notices;
-    if (LastLoadFailed || SettingsFileChanged())
-        LoadSettings();
+    SettingsStamp now;
+    LookAtSettingsFile(&now);
+    MissingNow = !now.exists;
+    if (StartPending) {
+        RemoveStaleTemporaries();
+        StartPending = false;
+        LoadHeldSettings();
+        MissingNow = !LoadedStamp.exists;
+    } else if (LoadedOnce && MissingNow) {
+        /* Memory stands for the file; the change writes it whole. */
+        return true;
+    } else if (LastLoadFailed || !SameSettingsStamp(&now, &LoadedStamp)) {
+        LoadHeldSettings();
+    }
     if (LastLoadFailed && Notices == notices)
         TellSettingsKept(true);
     return !LastLoadFailed;
 }
 
-bool SettingsFileGone()
+bool SettingsFileMissing()
 {
-    if (!LoadedAFile)
-        return false;
-    SettingsStamp now;
-    LookAtSettingsFile(&now);
-    return !now.exists;
+    return MissingNow;
 }
 
 void ForgetLoadHistory()
 {
     memset(&LoadedStamp, 0, sizeof LoadedStamp);
-    LoadedOnce = LoadedAFile = LastLoadFailed = LastFailureWasGone = FailureTold = false;
+    LoadedOnce = LoadedAFile = LastLoadFailed = LastFailureWasGone = FailureTold = StartPending = false;
 }

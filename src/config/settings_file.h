@@ -21,13 +21,29 @@ size_t SettingsReadSection(const char* section, char* buffer, size_t size);
  * file that the load's first read looked at (or that its own writes left),
  * so a load looks at the file once; on Windows a read like the first. */
 size_t SettingsReadKeptSection(const char* section, char* buffer, size_t size);
-/* Stores one key; creates the file, section and key as needed. */
+/* One change of the file, from BeginFileChange to EndFileChange, made
+ * under the settings lock: the reader, another client, an editor, a crash
+ * or a full disk at any moment find the old file or the new one, never a
+ * part. On Windows the platform's functions change a copy made beside the
+ * file under a name of its own, which is flushed and moved over the file;
+ * natively each write of Kestrin's own layer is one such replacement
+ * already, and a whole new file (wholeNewFile) is built in a copy too. */
+void BeginFileChange(bool wholeNewFile);
+/* Stores one key; creates the file, section and key as needed. Does
+ * nothing outside a change. */
 void SettingsWriteString(const char* section, const char* key, const char* value);
-/* Removes every key of the section. */
-void SettingsClearSection(const char* section);
 /* Replaces every key of the section with keyList: "key=value" texts, each
- * NUL-terminated, the list ended by an empty text. */
+ * NUL-terminated, the list ended by an empty text. Nothing outside a
+ * change. */
 void SettingsWriteSection(const char* section, const char* keyList);
+/* Puts the changed copy in the file's place. False when a step failed:
+ * the file then stands as it was and the copy is gone. */
+bool EndFileChange();
+
+/* Removes the temporary files that clients no longer running left beside
+ * the settings file when they were stopped in the middle of a change. */
+void RemoveStaleTemporaries();
+
 /* Releases what the settings layer keeps in memory; called at unload. */
 void SettingsRelease();
 

@@ -20,41 +20,102 @@
 
 static int Depth;
 static bool Held;
+static bool FolderMissing;
+
+/* The folder part of SettingsFilePath, as written ("." for none). */
+static void SettingsFolder(char* folder, size_t size)
+{
+    snprintf(folder, size, "%s", SettingsFilePath);
+    char* slash = strrchr(folder, '\\');
+    char* other = strrchr(folder, '/');
+    if (!slash || (other && other > slash))
+        slash = other;
+    if (!slash)
+        snprintf(folder, size, ".");
+    else if (slash == folder)
+        folder[1] = '\0';
+    else
+        *slash = '\0';
+}
 
 #if defined(_WIN32)
 
 static HANDLE Mutex;
 
-/* One name per settings file, whatever the case or slashes it is spelled
- * with: Windows names the same file either way. */
-static void MutexName(char* name, size_t size)
+/* The folder's canonical name, as every spelling of it comes out: the full
+ * path (which has "." and ".." resolved and no doubled separators),
+ * backslashes only, short 8.3 names expanded, ASCII letters in one case. Made once
+ * the folder is there, and kept: it depends only on the spelling, so a
+ * folder removed and made again under the same name meets the same lock.
+ * False when the folder is not there. */
+static bool CanonicalFolder(char* canonical, size_t size)
 {
-    uint64_t hash = 1469598103934665603ull;
-    for (const char* p = SettingsFilePath; *p; p++) {
-        unsigned char c = (unsigned char)*p;
-        if (c >= 'a' && c <= 'z')
-            c = (unsigned char)(c - 'a' + 'A');
-        if (c == '/')
-            c = '\\';
-        hash = (hash ^ c) * 1099511628211ull;
+    char folder[PathBufferSize];
+    SettingsFolder(folder, sizeof folder);
+    DWORD attributes = GetFileAttributesA(folder);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    char full[MAX_PATH * 2];
+    DWORD n = GetFullPathNameA(folder, sizeof full, full, NULL);
+    if (n == 0 || n >= sizeof full)
+        return false;
+    /* Only a short name holds a '~'; expanding asks the file system about
+     * every part of the path, which is slow under Wine. */
+    char longName[MAX_PATH * 2];
+    if (strchr(full, '~'))
+        n = GetLongPathNameA(full, longName, sizeof longName);
+    else
+        n = (DWORD)snprintf(longName, sizeof longName, "%s", full);
+    if (n == 0 || n >= sizeof longName)
+        return false;
+    size_t used = 0;
+    for (const char* p = longName; *p && used + 1 < size; p++) {
+        char c = *p == '/' ? '\\' : *p;
+        canonical[used++] = (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c;
     }
-    snprintf(name, size, "Local\\Kestrin-settings-%08lx%08lx", (unsigned long)(hash >> 32),
-             (unsigned long)(hash & 0xFFFFFFFFu));
+    while (used > 3 && canonical[used - 1] == '\\')
+        used--;
+    canonical[used] = '\0';
+    return true;
 }
 
-static void Acquire()
+/* The mutex of the folder, named by a hash of its canonical name. */
+static bool OpenFolderMutex()
 {
-    if (!Mutex) {
-        char name[64];
-        MutexName(name, sizeof name);
-        Mutex = CreateMutexA(NULL, FALSE, name);
+    if (Mutex) {
+        DWORD attributes = GetFileAttributesA(SettingsFilePath);
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            return true;
+        /* No file: ask whether the folder itself is still there. */
+        char folder[PathBufferSize];
+        SettingsFolder(folder, sizeof folder);
+        attributes = GetFileAttributesA(folder);
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     }
-    if (!Mutex)
-        return;
-    DWORD result = WaitForSingleObject(Mutex, LockWaitMs);
+    char canonical[MAX_PATH * 2];
+    if (!CanonicalFolder(canonical, sizeof canonical))
+        return false;
+    uint64_t hash = 1469598103934665603ull;
+    for (const char* p = canonical; *p; p++)
+        hash = (hash ^ (unsigned char)*p) * 1099511628211ull;
+    char name[64];
+    snprintf(name, sizeof name, "Local\\Kestrin-settings-%08lx%08lx", (unsigned long)(hash >> 32),
+             (unsigned long)(hash & 0xFFFFFFFFu));
+    Mutex = CreateMutexA(NULL, FALSE, name);
+    return Mutex != NULL;
+}
+
+static bool Acquire(int waitMs)
+{
+    if (!OpenFolderMutex()) {
+        FolderMissing = true;
+        return false;
+    }
+    DWORD result = WaitForSingleObject(Mutex, (DWORD)waitMs);
     /* A client that died holding the lock hands it over abandoned: the
-     * file is whole either way, since every write replaces it whole. */
+     * file is whole either way, since every change replaces it whole. */
     Held = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+    return Held;
 }
 
 static void Release()
@@ -77,42 +138,40 @@ void ReleaseSettingsLock()
 
 static int FolderFd = -1;
 
-static int64_t NowMs()
+static int64_t NowUs()
 {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
-    return (int64_t)t.tv_sec * 1000 + t.tv_nsec / 1000000;
+    return (int64_t)t.tv_sec * 1000000 + t.tv_nsec / 1000;
 }
 
 /* The folder that holds the settings file: its lock stays put while the
- * file itself is replaced. */
+ * file itself is replaced, and every spelling of the folder opens the
+ * same one. */
 static int OpenFolder()
 {
+    char written[PathBufferSize];
+    SettingsFolder(written, sizeof written);
     char folder[PathBufferSize];
-    IniNativePath(SettingsFilePath, folder, sizeof folder);
-    char* slash = strrchr(folder, '/');
-    if (!slash)
-        snprintf(folder, sizeof folder, ".");
-    else if (slash == folder)
-        folder[1] = '\0';
-    else
-        *slash = '\0';
+    IniNativePath(written, folder, sizeof folder);
     return open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-static void Acquire()
+static bool Acquire(int waitMs)
 {
     int fd = OpenFolder();
-    if (fd < 0)
-        return;
-    int64_t deadline = NowMs() + LockWaitMs;
+    if (fd < 0) {
+        FolderMissing = true;
+        return false;
+    }
+    int64_t deadline = NowUs() + (int64_t)waitMs * 1000;
     for (;;) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             FolderFd = fd;
             Held = true;
-            return;
+            return true;
         }
-        if ((errno != EWOULDBLOCK && errno != EINTR) || NowMs() >= deadline)
+        if ((errno != EWOULDBLOCK && errno != EINTR) || NowUs() >= deadline)
             break;
         /* Short steps: a client making change after change gives the lock
          * up only for the moment between two of them. */
@@ -120,6 +179,7 @@ static void Acquire()
         nanosleep(&pause, NULL);
     }
     close(fd);
+    return false;
 }
 
 static void Release()
@@ -140,12 +200,18 @@ void ReleaseSettingsLock()
 
 #endif
 
-void LockSettingsFile()
+bool LockSettingsFile(int waitMs)
 {
-    if (Depth++ > 0)
-        return;
-    if (SettingsFilePath[0] != '\0')
-        Acquire();
+    if (Depth > 0) {
+        Depth++;
+        return true;
+    }
+    FolderMissing = false;
+    /* Without a settings path nothing is read or written at all. */
+    if (SettingsFilePath[0] != '\0' && !Acquire(waitMs))
+        return false;
+    Depth = 1;
+    return true;
 }
 
 void UnlockSettingsFile()
@@ -161,7 +227,7 @@ int SettingsLockDepth()
     return Depth;
 }
 
-bool SettingsLockHeld()
+bool SettingsFolderMissing()
 {
-    return Held;
+    return FolderMissing;
 }

@@ -1,15 +1,23 @@
 #include "config/settings_session.h"
 
+#include <stdio.h>
+
+#include "config/always_trade_list.h"
 #include "config/settings_file.h"
 #include "config/settings_lock.h"
+#include "config/trade_options.h"
+#include "plugin/plugin_identity.h"
+#include "text/chat_line.h"
 
-static bool ChangeOpen;
+static bool ChangeIsWhole;
 
-void BeginSettingsWork()
+bool BeginSettingsWork(int waitMs)
 {
-    LockSettingsFile();
+    if (!LockSettingsFile(waitMs))
+        return false;
     if (SettingsLockDepth() == 1)
         SettingsForgetFile();
+    return true;
 }
 
 void EndSettingsWork()
@@ -17,18 +25,69 @@ void EndSettingsWork()
     UnlockSettingsFile();
 }
 
-void OpenWorkForChange()
+void TellSettingsBusy()
 {
-    if (ChangeOpen)
-        return;
-    BeginSettingsWork();
-    ChangeOpen = true;
+    WriteChatLine("\ar%s\aw::\ay%s.ini is busy in another client; nothing changed.", PluginName, PluginName);
 }
 
-void CloseWorkForChange()
+bool BeginSettingsChange()
 {
-    if (!ChangeOpen)
-        return;
-    ChangeOpen = false;
+    if (!BeginSettingsWork(CommandWaitMs)) {
+        if (SettingsFolderMissing())
+            TellSettingsGone();
+        else
+            TellSettingsBusy();
+        return false;
+    }
+    if (!BringSettingsUpToDate()) {
+        EndSettingsWork();
+        return false;
+    }
+    return true;
+}
+
+void EndSettingsChange()
+{
     EndSettingsWork();
+}
+
+/* Everything memory holds, in the order a first load writes the flags. */
+static void WriteWholeMemory()
+{
+    const bool set[TradeFlagCount] = {TradeOptions.AutoAcceptEveryone, TradeOptions.ReportTradeReject,
+                                      TradeOptions.EchoTradeInfo, TradeOptions.AllowGoldandLowerDump,
+                                      TradeOptions.AutoReject};
+    for (int i = 0; i < TradeFlagCount; i++)
+        SettingsWriteString("Settings", SettingsFlagKeys[i], set[i] ? "TRUE" : "FALSE");
+    char digits[16];
+    snprintf(digits, sizeof digits, "%d", (int)TradeOptions.AutoDelay);
+    SettingsWriteString("Settings", "AutoDelay", digits);
+    if (TradeNameCount() > 0)
+        SaveTradeList();
+}
+
+void StartChangeWrites()
+{
+    ChangeIsWhole = SettingsFilePath[0] != '\0' && SettingsFileMissing();
+    BeginFileChange(ChangeIsWhole);
+    if (ChangeIsWhole)
+        WriteWholeMemory();
+}
+
+void FinishChangeWrites()
+{
+    bool stored = EndFileChange();
+    /* Read back from the disk, not from what the layer kept of its own
+     * write. */
+    SettingsForgetFile();
+    LoadHeldSettings();
+    if (stored && ChangeIsWhole)
+        WriteChatLine("\ar%s\aw::\ay%s was gone; wrote it again from your options and list.", PluginName,
+                      SettingsFilePath);
+    ChangeIsWhole = false;
+}
+
+void TellNotSaved()
+{
+    WriteChatLine("\ar%s\aw::\ayCould not write %s; nothing changed.", PluginName, SettingsFilePath);
 }

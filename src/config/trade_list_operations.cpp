@@ -27,77 +27,28 @@ void ListTradeNames()
         WriteChatLine("\aw-- '\at%s\aw'", TradeNameAt(i));
 }
 
-static void AddToCurrentList(const char* text)
-{
-    if (text[0] == '\0')
-        return;
-    /* A line break would split the entry into extra lines of the file. */
-    if (strchr(text, '\r') || strchr(text, '\n')) {
-        WriteChatLine("Name \ay< %s >\ax holds a line break, not adding it.", text);
-        return;
-    }
-    if (IsOnTradeList(text)) {
-        WriteChatLine("Name \ay< %s >\ax already exists in your list, not adding it again.", text);
-        return;
-    }
-    if (TradeNameCount() >= MaxTradeNames) {
-        WriteChatLine("You can only have \ay%d\ax names in your allow list, and you are at max.  \ay< %s >\ax not added.",
-                      (int)MaxTradeNames, text);
-        return;
-    }
-    WriteChatLine("Adding \ay< %s >\ax to list of people you'll always trade with", text);
-    AppendTradeName(text);
-    SaveTradeList();
-    LoadSettings();
-}
-
-static void RemoveFromCurrentList(const char* name)
-{
-    bool removed = false;
-    int i = 0;
-    while (i < TradeNameCount()) {
-        if (EqualIgnoringCase(TradeNameAt(i), name)) {
-            EraseTradeName(i);
-            if (!removed)
-                WriteChatLine("Removed \ay< %s >\ax from list of people you'll always trade with.", name);
-            removed = true;
-        } else {
-            i++;
-        }
-    }
-    if (!removed) {
-        WriteChatLine("< %s > not found on list of names of people you'll always trade with.", name);
-        return;
-    }
-    SaveTradeList();
-    LoadSettings();
-}
-
 /* The Names section is rewritten in one call with the whole key list, so
- * the file goes from the old list to the new one in one rewrite: a write
- * that fails leaves the old list whole instead of a cleared section with
- * some of the names. The file that results is the one that clearing the
- * section and writing Name0 to Name(n-1) one by one would give; that is
- * still the way when no memory can be had for the list. */
-void SaveTradeList()
+ * the file goes from the old list to the new one in one rewrite: the list
+ * in memory without the entries equal to removed (NULL: none), with added
+ * (NULL: none) at its end. Memory itself is not changed: it takes the new
+ * list only from the file, when the file has it. False when no memory
+ * could be had for the key list, and then nothing is written. */
+static bool WriteNames(const char* added, const char* removed)
 {
     int n = TradeNameCount();
-    size_t size = 2;
+    size_t size = 2 + (added ? strlen(added) + 16 : 0);
     for (int i = 0; i < n; i++)
         size += strlen(TradeNameAt(i)) + 16;
     char* keyList = (char*)malloc(size);
-    if (!keyList) {
-        SettingsClearSection("Names");
-        for (int i = 0; i < n; i++) {
-            char key[16];
-            snprintf(key, sizeof key, NAME_KEY_FORMAT, i);
-            SettingsWriteString("Names", key, TradeNameAt(i));
-        }
-        return;
-    }
+    if (!keyList)
+        return false;
     size_t used = 0;
-    for (int i = 0; i < n; i++) {
-        int written = snprintf(keyList + used, size - used, NAME_KEY_FORMAT "=%s", i, TradeNameAt(i));
+    int key = 0;
+    for (int i = 0; i <= n; i++) {
+        const char* name = i < n ? TradeNameAt(i) : added;
+        if (!name || (i < n && removed && EqualIgnoringCase(name, removed)))
+            continue;
+        int written = snprintf(keyList + used, size - used, NAME_KEY_FORMAT "=%s", key++, name);
         if (written < 0 || (size_t)written >= size - used)
             break;
         used += (size_t)written + 1;
@@ -107,25 +58,88 @@ void SaveTradeList()
         keyList[1] = '\0';
     SettingsWriteSection("Names", keyList);
     free(keyList);
+    return true;
+}
+
+void SaveTradeList()
+{
+    WriteNames(NULL, NULL);
+}
+
+/* Only blanks: the file keeps no blanks around a value, so such a name
+ * would be stored as an empty key, which no load takes. */
+static bool OnlyBlanks(const char* text)
+{
+    for (; *text; text++)
+        if (*text != ' ' && *text != '\t')
+            return false;
+    return true;
+}
+
+static void AddToCurrentList(const char* text)
+{
+    if (IsOnTradeList(text)) {
+        WriteChatLine("Name \ay< %s >\ax already exists in your list, not adding it again.", text);
+        return;
+    }
+    if (TradeNameCount() >= MaxTradeNames) {
+        WriteChatLine("You can only have \ay%d\ax names in your allow list, and you are at max.  \ay< %s >\ax not added.",
+                      (int)MaxTradeNames, text);
+        return;
+    }
+    int before = TradeNameCount();
+    StartChangeWrites();
+    bool written = WriteNames(text, NULL);
+    FinishChangeWrites();
+    if (written && TradeNameCount() == before + 1)
+        WriteChatLine("Adding \ay< %s >\ax to list of people you'll always trade with", text);
+    else
+        TellNotSaved();
+}
+
+static void RemoveFromCurrentList(const char* name)
+{
+    if (!IsOnTradeList(name)) {
+        WriteChatLine("< %s > not found on list of names of people you'll always trade with.", name);
+        return;
+    }
+    StartChangeWrites();
+    bool written = WriteNames(NULL, name);
+    FinishChangeWrites();
+    if (written && !IsOnTradeList(name))
+        WriteChatLine("Removed \ay< %s >\ax from list of people you'll always trade with.", name);
+    else
+        TellNotSaved();
 }
 
 /* A change applies to the file's current list: another client, or a hand
  * edit, may have changed it since this client's last load. The whole
  * change runs as one piece of settings work, so no other client writes
- * between the load and the save. A file that cannot be read gets no
- * change at all. */
+ * between the load and the save. A file that cannot be read, or is held
+ * by another client, gets no change at all. */
 void AddTradeName(const char* text)
 {
-    BeginSettingsWork();
-    if (BringSettingsUpToDate())
-        AddToCurrentList(text);
-    EndSettingsWork();
+    if (text[0] == '\0')
+        return;
+    /* A line break would split the entry into extra lines of the file. */
+    if (strchr(text, '\r') || strchr(text, '\n')) {
+        WriteChatLine("Name \ay< %s >\ax holds a line break, not adding it.", text);
+        return;
+    }
+    if (OnlyBlanks(text)) {
+        WriteChatLine("Name \ay< %s >\ax is only blanks, not adding it.", text);
+        return;
+    }
+    if (!BeginSettingsChange())
+        return;
+    AddToCurrentList(text);
+    EndSettingsChange();
 }
 
 void RemoveTradeName(const char* name)
 {
-    BeginSettingsWork();
-    if (BringSettingsUpToDate())
-        RemoveFromCurrentList(name);
-    EndSettingsWork();
+    if (!BeginSettingsChange())
+        return;
+    RemoveFromCurrentList(name);
+    EndSettingsChange();
 }

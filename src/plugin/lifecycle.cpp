@@ -35,7 +35,7 @@ void PluginInitialize()
     if (SettingsFilePath[0] == '\0')
         WriteChatLine("\ar%s\aw::\ayThe settings folder's name is too long: settings will not be read or saved.",
                       "Kestrin");
-    LoadSettings();
+    LoadSettingsAtStart();
     AddCommand("/autotrade", AutoTradeCommand, 0, 1, 0);
 }
 
@@ -54,5 +54,6 @@ void PluginPulse()
         ForgetDelayedPress();
         return;
     }
+    RetryStartLoad();
     RunTradeWatcher();
 }

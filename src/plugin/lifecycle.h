@@ -9,13 +9,15 @@ void PluginAttach();
  * settings file are released. */
 void PluginDetach();
 /* Tells the player when there is no usable settings path, loads the
- * settings, then registers /autotrade. */
+ * settings (or, with the file busy in another client, leaves the load to
+ * a later frame), then registers /autotrade. */
 void PluginInitialize();
 /* Removes /autotrade and drops a press waiting on its delay. Nothing is
  * saved. */
 void PluginShutdown();
-/* One frame: the trade watcher, only in the in-game state; any other state
- * drops a press waiting on its delay. */
+/* One frame, only in the in-game state: a load left by InitializePlugin
+ * when the lock is free within the frame's share, then the trade watcher.
+ * Any other state drops a press waiting on its delay. */
 void PluginPulse();
 
 #endif

@@ -85,6 +85,34 @@ unsigned long IniProcessId()
     return (unsigned long)GetCurrentProcessId();
 }
 
+/* A process that cannot be opened by its number is gone; one that can
+ * may have ended and still be held open by another. */
+bool IniProcessRunning(unsigned long process)
+{
+    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, (DWORD)process);
+    if (!h)
+        return GetLastError() != ERROR_INVALID_PARAMETER;
+    bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+    CloseHandle(h);
+    return running;
+}
+
+void IniForEachInFolder(const char* folder, void (*visit)(const char* folder, const char* name, void* context),
+                        void* context)
+{
+    char pattern[MAX_PATH + 4];
+    snprintf(pattern, sizeof pattern, "%s\\*", folder);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do
+        if (strcmp(found.cFileName, ".") != 0 && strcmp(found.cFileName, "..") != 0)
+            visit(folder, found.cFileName, context);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
 /* _O_EXCL: an existing name is never opened. */
 FILE* IniCreateExclusively(const char* name, bool* taken)
 {

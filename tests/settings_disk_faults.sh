@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The plug-in in tivsim (natively, or the DLL under Wine) on a settings
+# folder that is full, and on one that is read-only: both made for real on
+# a small tmpfs of their own. No change is told as made, the file stays
+# byte for byte what it was, nothing is left beside it, and with room (or
+# writing) back the next change lands. Needs root to mount; skipped (77)
+# otherwise.
+#   settings_disk_faults.sh TIVSIM [EMULATOR...]
+set -u
+tivsim=$1
+shift
+work=$(mktemp -d)
+disk=$work/disk
+mkdir -p "$disk"
+cleanup() { umount -l "$disk" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+mount -t tmpfs -o size=256k kestrin "$disk" 2>/dev/null || { echo "cannot mount a tmpfs: skipped"; exit 77; }
+
+# The folder as the program under test names it.
+folder=$disk
+[ $# -gt 0 ] && folder="Z:${disk//\//\\}"
+
+fail() { echo "FAIL: $1"; grep -v "^  " <<<"$out" | cut -c1-200; exit 1; }
+start() {
+  { printf '[Settings]\r\nAutoAcceptEveryone=FALSE\r\nReportTradeReject=TRUE\r\nEchoTradeInfo=FALSE\r\n'
+    printf 'AllowGoldandLowerDump=TRUE\r\nAutoReject=TRUE\r\nAutoDelay=4\r\n[Notes]\r\nText=%060000d\r\n' 0
+    printf '[Names]\r\nName0=bob\r\nName1=alice\r\n'; } > "$disk/Kestrin.ini"
+  cp "$disk/Kestrin.ini" "$work/before"
+}
+cat > "$work/changes.scn" <<'SCN'
+type /autotrade report
+type /autotrade on
+type /autotrade delay 30
+type /autotrade carl
+type /autotrade remove bob
+type /autotrade
+type /autotrade list
+SCN
+printf 'type /autotrade report\ntype /autotrade dave\n' > "$work/after.scn"
+check_refused() {
+  out=$(cd "$work" && timeout 120 "${emulator[@]}" "$tivsim" --plain --settings "$folder" changes.scn 2>&1) \
+    || fail "$1: tivsim failed"
+  [ "$(grep -c 'Could not write' <<<"$out")" -eq 5 ] || fail "$1: not every change told as not saved"
+  grep -q -e 'is now' -e 'Adding' -e 'Removed' -e 'Delay is set' <<<"$out" && fail "$1: a change told as made"
+  grep -q 'AutoAcceptEveryone is Currently: .*OFF' <<<"$out" || fail "$1: memory changed"
+  grep -q 'ReportTradeReject is Currently: .*ON' <<<"$out" || fail "$1: memory changed"
+  grep -q "There are <2> names" <<<"$out" || fail "$1: the list changed"
+  cmp -s "$disk/Kestrin.ini" "$work/before" || fail "$1: the file changed"
+  [ "$(ls -A "$disk" | grep -v -e '^Kestrin.ini$' -e '^filler$')" = "" ] || fail "$1: left beside the file: $(ls -A "$disk")"
+}
+check_lands() {
+  out=$(cd "$work" && timeout 120 "${emulator[@]}" "$tivsim" --plain --settings "$folder" after.scn 2>&1) \
+    || fail "$1: tivsim failed"
+  grep -q 'ReportTradeReject is now: .*OFF' <<<"$out" || fail "$1: the change did not land"
+  grep -q 'Adding < dave >' <<<"$out" || fail "$1: the add did not land"
+}
+emulator=("$@")
+
+start
+dd if=/dev/zero of="$disk/filler" bs=4k 2>/dev/null
+check_refused "full disk"
+rm -f "$disk/filler"
+check_lands "room again"
+
+start
+mount -o remount,ro "$disk" || fail "cannot make the folder read-only"
+check_refused "read-only folder"
+mount -o remount,rw "$disk"
+check_lands "writable again"
+echo ok
