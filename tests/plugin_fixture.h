@@ -49,6 +49,17 @@ private:
 #endif
 };
 
+/* The settings file of folder as Kestrin names it in chat lines: with the
+ * separator the player's system writes. */
+inline std::string ShownIniPath(const std::string& folder)
+{
+#if defined(_WIN32)
+    return folder + "\\Kestrin.ini";
+#else
+    return folder + "/Kestrin.ini";
+#endif
+}
+
 class PluginTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -8,8 +8,8 @@
  * Script lines: "start" (load the module, InitializePlugin), "type LINE",
  * "retry LINE" (typed again, up to 500 times, while the answer is that
  * another client holds the settings file: it changed nothing),
- * "trade NAME" (a trader with one item presses Trade; one frame decides;
- * the window closes), "touch FILE" and "wait FILE" (meeting points with the
+ * "trade NAME" (a trader with one item presses Trade; one frame decides,
+ * frames go on until a press kept for its delay lands; the window closes), "touch FILE" and "wait FILE" (meeting points with the
  * other client; wait gives up after 60 s), "stop". The log holds one line
  * per chat line ("chat TEXT") and per command line run ("command TEXT").
  * Exit status: 0 played, 2 bad use, 3 a wait ran out, 4 the module failed.
@@ -85,6 +85,13 @@ int main(int argc, char** argv)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         } else if (word == "trade") {
+            auto commands = [] {
+                size_t n = 0;
+                for (const sim::Event& e : sim::Events())
+                    n += e.kind == sim::EventKind::Command;
+                return n;
+            };
+            const size_t before = commands();
             sim::World& w = sim::Game();
             sim::OpenTrade(w, rest);
             w.freeSlots = 20;
@@ -93,6 +100,12 @@ int main(int argc, char** argv)
             w.hisReady = true;
             sim::AdvanceClock(50);
             module.OnPulse();
+            /* A press kept for its delay lands within the longest delay,
+             * 15 s of frames; the trade's own window closes it sooner. */
+            for (int f = 0; f < 320 && sim::Game().windowOpen && commands() == before; f++) {
+                sim::AdvanceClock(50);
+                module.OnPulse();
+            }
             w = sim::World();
             sim::AdvanceClock(50);
             module.OnPulse();

@@ -366,7 +366,7 @@ protected:
     {
         std::string file = test::ReadFile(folder + "/Kestrin.ini");
         std::vector<std::string> status = Say(""), list = Say("list");
-        const std::string notSaved = "\arKestrin\aw::\ayCould not write " + folder + "\\Kestrin.ini; nothing changed.";
+        const std::string notSaved = "\arKestrin\aw::\ayCould not write " + test::ShownIniPath(folder) + "; nothing changed.";
         for (const char* change : {"report", "on", "gold", "delay 30", "carl", "remove trader3"}) {
             SCOPED_TRACE(change);
             EXPECT_EQ(Say(change), std::vector<std::string>({notSaved}));

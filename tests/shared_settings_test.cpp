@@ -364,7 +364,7 @@ TEST_F(SharedSettings, AClientHoldingTheLockStopsEveryOthersSettingsWork)
     EXPECT_EQ(holder.Finish(120), 0) << "the holder found the file as it left it (5: written without the lock)";
 
     const std::string busy = "\arKestrin\aw::\ayKestrin.ini is busy in another client; nothing changed.";
-    std::string delayed = std::string("/timed 5 ") + Cancel;
+    std::string delayed = Cancel;
     EXPECT_EQ(logs[0], std::vector<std::string>({"chat " + busy, "chat " + busy, std::string("command ") + Accept,
                                                  "command " + delayed,
                                                  "chat Adding \ay< carl >\ax to list of people you'll always trade with",

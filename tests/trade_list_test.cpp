@@ -145,7 +145,7 @@ TEST_F(TradeList, AFailedWriteLeavesTheFileAndTheListAsTheyWere)
     Type("/autotrade bob");
     std::string before = test::ReadFile(iniPath());
     test::WriteBlocker blocked(iniPath());
-    const std::string notSaved = "\arKestrin\aw::\ayCould not write " + dir.path() + "\\Kestrin.ini; nothing changed.";
+    const std::string notSaved = "\arKestrin\aw::\ayCould not write " + test::ShownIniPath(dir.path()) + "; nothing changed.";
     EXPECT_EQ(Say("/autotrade carl"), std::vector<std::string>({notSaved})) << "no false confirmation";
     EXPECT_EQ(Say("/autotrade remove bob"), std::vector<std::string>({notSaved}));
     EXPECT_EQ(test::ReadFile(iniPath()), before);
