@@ -10,7 +10,7 @@ namespace {
 const unsigned char Utf8Mark[3] = {0xEF, 0xBB, 0xBF};
 const unsigned Replacement = 0xFFFD;
 
-/* Appends codePoint (below 0x110000; a lone surrogate too, as its own
+/* Appends codePoint (of the 16-bit range; a lone surrogate too, as its own
  * three bytes) as UTF-8 at out, returning the end. */
 char* PutUtf8(char* out, unsigned codePoint)
 {
@@ -19,13 +19,8 @@ char* PutUtf8(char* out, unsigned codePoint)
     } else if (codePoint < 0x800) {
         *out++ = (char)(0xC0 | codePoint >> 6);
         *out++ = (char)(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        *out++ = (char)(0xE0 | codePoint >> 12);
-        *out++ = (char)(0x80 | (codePoint >> 6 & 0x3F));
-        *out++ = (char)(0x80 | (codePoint & 0x3F));
     } else {
-        *out++ = (char)(0xF0 | codePoint >> 18);
-        *out++ = (char)(0x80 | (codePoint >> 12 & 0x3F));
+        *out++ = (char)(0xE0 | codePoint >> 12);
         *out++ = (char)(0x80 | (codePoint >> 6 & 0x3F));
         *out++ = (char)(0x80 | (codePoint & 0x3F));
     }
@@ -102,23 +97,15 @@ unsigned Utf16Unit(const unsigned char* in, size_t length, bool little, size_t u
     return little ? (first | second << 8) : (first << 8 | second);
 }
 
-/* UTF-16 units into UTF-8: a pair of surrogates as its one character, a
- * lone surrogate as itself, so that writing the text back in UTF-16 gives
- * the same units. */
+/* UTF-16 units into UTF-8, each unit on its own, surrogates too: the
+ * platform hands each half of a pair over as a '?' of its own, and writing
+ * the text back in UTF-16 gives the same units. */
 size_t Utf16ToUtf8(const unsigned char* in, size_t length, bool little, char* out)
 {
     char* start = out;
     size_t units = (length + 1) / 2;
-    for (size_t u = 0; u < units; u++) {
-        unsigned unit = Utf16Unit(in, length, little, u);
-        unsigned low = u + 1 < units ? Utf16Unit(in, length, little, u + 1) : 0;
-        if (unit >= 0xD800 && unit <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF) {
-            out = PutUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-            u++;
-        } else {
-            out = PutUtf8(out, unit);
-        }
-    }
+    for (size_t u = 0; u < units; u++)
+        out = PutUtf8(out, Utf16Unit(in, length, little, u));
     return (size_t)(out - start);
 }
 
@@ -180,22 +167,17 @@ char* IniEncodeText(const char* text, size_t length, IniTextForm form, size_t* o
         return out;
     }
     bool little = form == IniFormUtf16Le;
-    /* Each byte of text gives at most one unit of two bytes. */
+    /* Each byte of text gives at most one unit of two bytes. The text of
+     * a UTF-16 file holds one character for each unit (see Utf16ToUtf8,
+     * and every character a caller hands over is of the 16-bit range). */
     unsigned char* stored = (unsigned char*)malloc(2 * length + 2);
     if (!stored)
         return NULL;
     unsigned char* out = PutUnit(stored, 0xFEFF, little);
     const unsigned char* at = (const unsigned char*)text;
     const unsigned char* end = at + length;
-    while (at < end) {
-        unsigned codePoint = TakeUtf8(&at, end);
-        if (codePoint >= 0x10000) {
-            out = PutUnit(out, 0xD800 + ((codePoint - 0x10000) >> 10), little);
-            out = PutUnit(out, 0xDC00 + ((codePoint - 0x10000) & 0x3FF), little);
-        } else {
-            out = PutUnit(out, codePoint, little);
-        }
-    }
+    while (at < end)
+        out = PutUnit(out, TakeUtf8(&at, end), little);
     *outLength = (size_t)(out - stored);
     return (char*)stored;
 }
