@@ -509,10 +509,6 @@ void Save()
     free(stored);
 }
 
-} /* namespace */
-
-namespace {
-
 /* A caller's name or value in the parsed file's own form; NULL, counted as
  * a read that failed, when there is no memory for it. */
 const char* Inward(const char* text, char** owned)
@@ -568,6 +564,8 @@ struct ShownKey {
     char* ownedValue;
 };
 
+/* Fills shown with the key as a caller gets it; false, with nothing left to
+ * free, when there is no memory for it. */
 bool ShowKey(const IniKey* key, ShownKey* shown)
 {
     shown->ownedName = shown->ownedValue = NULL;
@@ -583,6 +581,7 @@ bool ShowKey(const IniKey* key, ShownKey* shown)
     return true;
 }
 
+/* Frees what ShowKey made. */
 void UnshowKey(ShownKey* shown)
 {
     free(shown->ownedName);
