@@ -46,7 +46,11 @@ options=(-max_len=8192 -rss_limit_mb=4096 -print_final_stats=1)
 # kept from before counts. Its inputs are copied in the order of their
 # names into a new folder, where libFuzzer also puts what it finds, so the
 # repository's folder is only read. The time limit is far beyond what any
-# input takes: only a hang trips it, not a slow machine.
+# input takes: only a hang trips it, not a slow machine. The values a run
+# sees compared (file times, process ids, temporary names) differ from run
+# to run, so libFuzzer is not let feed them back into its mutations
+# (-use_cmp=0 -use_memmem=0), nor read the folder again on a timer
+# (-reload=0): then one seed tries the same inputs everywhere.
 ci_run() {
   local t=$1 bin=build/fuzz/bin/${1}_fuzzer
   local corpus=$TMPDIR/corpus-$t
@@ -57,7 +61,7 @@ ci_run() {
   done
   "$bin" "${options[@]}" -timeout=120 -artifact_prefix="build/fuzz/findings/$t-" "fuzz/corpus/$t"/* &&
     "$bin" "${options[@]}" -timeout=120 -artifact_prefix="build/fuzz/findings/$t-" -seed="$seed" -runs="$runs" \
-      "$corpus"
+      -use_cmp=0 -use_memmem=0 -reload=0 "$corpus"
 }
 
 pids=()
@@ -77,7 +81,8 @@ for i in "${!pids[@]}"; do
   if wait "${pids[$i]}"; then
     if [ "$mode" = ci ]; then
       inputs=$(ls "fuzz/corpus/$t" | wc -l)
-      echo "ok   fuzz $t: the $inputs inputs of fuzz/corpus/$t, then $runs runs from seed $seed, no finding"
+      reached=$(grep -o 'DONE *cov: [0-9]* ft: [0-9]*' "build/fuzz/$t.log" | sed 's/DONE *//' || echo '?')
+      echo "ok   fuzz $t: the $inputs inputs of fuzz/corpus/$t, then $runs runs from seed $seed ($reached), no finding"
     else
       executed=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "build/fuzz/$t.log" | grep -o '[0-9]*$' || echo '?')
       echo "ok   fuzz $t: ${seconds}s, $executed executions, no finding"
