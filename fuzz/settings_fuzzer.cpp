@@ -1,4 +1,8 @@
-/* Any bytes as Kestrin.ini, then a load, a toggle, an add and a remove. */
+/* Any bytes as Kestrin.ini, then a load, a toggle, two adds (one with a
+ * letter beyond ASCII) and a remove. What a player relies on must hold
+ * after each: every file is read (Kestrin's own writes included), the
+ * options and list in memory are what a fresh load of the file gives, and
+ * a name Kestrin said it added is on the list the next load reads. */
 #include <string.h>
 
 #include <string>
@@ -9,18 +13,48 @@
 #include "config/ini_profile.h"
 #include "config/trade_options.h"
 #include "fuzz_support.h"
+#include "sim_host.h"
 
-static std::string Original;
-static unsigned long FailedReadsAtStart;
+namespace {
 
-static void CheckLoaded()
+unsigned long FailedReadsAtStart;
+
+struct Held {
+    TradeOptionsRecord options;
+    std::vector<std::string> names;
+};
+
+Held Take()
 {
-    /* A file Kestrin cannot read (a marked Unicode file beyond ASCII) is
-     * left byte for byte as it was; every other file is normalised. */
-    if (IniFailedReads != FailedReadsAtStart) {
-        FuzzCheck(FuzzReadSettings() == Original, "a file that cannot be read is left as it is");
-        return;
-    }
+    Held held;
+    held.options = TradeOptions;
+    for (int i = 0; i < TradeNameCount(); i++)
+        held.names.push_back(TradeNameAt(i));
+    return held;
+}
+
+bool SameOptions(const TradeOptionsRecord& a, const TradeOptionsRecord& b)
+{
+    return a.AutoAcceptEveryone == b.AutoAcceptEveryone && a.ReportTradeReject == b.ReportTradeReject &&
+           a.EchoTradeInfo == b.EchoTradeInfo && a.AllowGoldandLowerDump == b.AllowGoldandLowerDump &&
+           a.AutoReject == b.AutoReject && a.AutoDelay == b.AutoDelay;
+}
+
+/* What memory holds is what a load of the file on disk gives, read afresh
+ * (nothing kept from before), and that file was read. */
+void CheckMemoryIsTheFile(const char* after)
+{
+    Held held = Take();
+    IniForget();
+    LoadSettings();
+    std::string what = std::string("after ") + after + ": ";
+    FuzzCheck(IniFailedReads == FailedReadsAtStart, (what + "every file is read, Kestrin's own included").c_str());
+    FuzzCheck(SameOptions(held.options, TradeOptions), (what + "the options in memory are the file's").c_str());
+    FuzzCheck(held.names == Take().names, (what + "the list in memory is the file's").c_str());
+}
+
+void CheckNormalForm()
+{
     FuzzCheck(TradeNameCount() <= MaxTradeNames, "at most 100 names");
     for (int i = 0; i < TradeNameCount(); i++) {
         const char* name = TradeNameAt(i);
@@ -28,27 +62,6 @@ static void CheckLoaded()
         for (const char* p = name; *p; p++)
             FuzzCheck(!(*p >= 'A' && *p <= 'Z'), "names are lower-case after a load");
     }
-    /* The file is the single source of truth: once a load has brought it
-     * to normal form, loading it again gives what memory holds. (The first
-     * rewrite can still change what a file means: a section name that the
-     * platform's functions cut at a NUL byte, "[Settings\0x]", matches no
-     * name until a rewrite has written it without the NUL. The platform
-     * does the same, so only the loads after it are compared.) */
-    LoadSettings();
-    TradeOptionsRecord held = TradeOptions;
-    std::vector<std::string> names;
-    for (int i = 0; i < TradeNameCount(); i++)
-        names.push_back(TradeNameAt(i));
-    LoadSettings();
-    FuzzCheck(held.AutoAcceptEveryone == TradeOptions.AutoAcceptEveryone &&
-                  held.ReportTradeReject == TradeOptions.ReportTradeReject &&
-                  held.EchoTradeInfo == TradeOptions.EchoTradeInfo &&
-                  held.AllowGoldandLowerDump == TradeOptions.AllowGoldandLowerDump &&
-                  held.AutoReject == TradeOptions.AutoReject && held.AutoDelay == TradeOptions.AutoDelay,
-              "a load of a normalised file gives the options in memory");
-    FuzzCheck(TradeNameCount() == (int)names.size(), "a load of a normalised file gives the list in memory");
-    for (int i = 0; i < TradeNameCount() && i < (int)names.size(); i++)
-        FuzzCheck(names[i] == TradeNameAt(i), "a load of a normalised file gives the list in memory");
     static const char* const flags[] = {"AutoAcceptEveryone", "ReportTradeReject", "EchoTradeInfo",
                                         "AllowGoldandLowerDump", "AutoReject"};
     for (const char* flag : flags) {
@@ -58,21 +71,56 @@ static void CheckLoaded()
     FuzzCheck(TradeOptions.AutoDelay >= 0 && TradeOptions.AutoDelay <= 150, "delay within limits");
 }
 
+/* Types "/autotrade <typed>"; when Kestrin says it added the name, the
+ * next load of the file holds it, lower-cased. */
+void Add(const char* typed)
+{
+    char line[64];
+    snprintf(line, sizeof line, "%s", typed);
+    sim::ClearEvents();
+    AutoTradeCommand(nullptr, line);
+    bool confirmed = false;
+    for (const std::string& chat : sim::Texts(sim::EventKind::Chat))
+        confirmed = confirmed || chat.find("Adding") != std::string::npos;
+    CheckMemoryIsTheFile("an add");
+    if (!confirmed)
+        return;
+    std::string lower = typed;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c - 'A' + 'a');
+    bool listed = false;
+    for (int i = 0; i < TradeNameCount(); i++)
+        listed = listed || lower == TradeNameAt(i);
+    FuzzCheck(listed, "a name Kestrin said it added is on the list the next load reads");
+}
+
+} /* namespace */
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Original.assign((const char*)data, size);
     FailedReadsAtStart = IniFailedReads;
     FuzzStart((const char*)data, size);
-    CheckLoaded();
+    /* The first load's rewrite can change what the file means, as the
+     * platform's functions change it: a section name cut at a NUL byte,
+     * "[Settings\0x]", matches no name until a rewrite has written it
+     * without the NUL, and a blank before a mark is dropped, so that the
+     * file then reads as Unicode. So the first load is followed by a
+     * second before memory and file are compared. */
+    FuzzCheck(IniFailedReads == FailedReadsAtStart, "every file is read");
+    LoadSettings();
+    CheckNormalForm();
+    CheckMemoryIsTheFile("a second load");
     char toggle[] = "report";
     AutoTradeCommand(nullptr, toggle);
-    CheckLoaded();
-    char add[] = "Fuzzed Name";
-    AutoTradeCommand(nullptr, add);
-    CheckLoaded();
+    CheckMemoryIsTheFile("a toggle");
+    CheckNormalForm();
+    Add("Fuzzed Name");
+    Add("Bj\xf6rn");
     char remove[] = "remove Fuzzed";
     AutoTradeCommand(nullptr, remove);
-    CheckLoaded();
+    CheckMemoryIsTheFile("a remove");
+    CheckNormalForm();
     FuzzStop();
     return 0;
 }

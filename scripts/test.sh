@@ -36,11 +36,10 @@ suite() {
 
 # One line a stage: its name, the minutes it usually takes with 8 jobs
 # (building included), and its command.
-fuzz_seconds=${KESTRIN_FUZZ_SECONDS:-60}
 stage "native build and tests (warnings as errors, memcheck)" 2 suite ci
-stage "mutation sample: faults planted in src/ that the native suite must catch" 4 bash scripts/mutate.sh --sample "${KESTRIN_MUTANTS:-16}"
+stage "mutation sample: faults planted in src/ that the native suite must catch" 4 bash scripts/mutate.sh --sample "${KESTRIN_MUTANTS:-16}" --seed "${KESTRIN_MUTANTS_SEED:-1}"
 stage "sanitizer build and tests (AddressSanitizer, UndefinedBehaviorSanitizer)" 2 suite asan
-stage "fuzzing: each target on top of its corpus" $(((fuzz_seconds + 59) / 60 + 1)) bash scripts/fuzz.sh "$fuzz_seconds"
+stage "fuzzing: each target over the repository's corpus, then a fixed number of runs from a fixed seed" 2 bash scripts/fuzz.sh --ci
 if [ -f cmake/i686-w64-mingw32.cmake ]; then
   stage "Kestrin.dll for 32-bit Windows, tested under Wine" 3 suite windows
 fi

@@ -193,19 +193,109 @@ TEST_F(IniProfile, AKeptSectionReadDoesNotLookAgain)
     EXPECT_EQ(IniStats.looks, before.looks + 1);
 }
 
-/* A UTF-16 file of an odd length: its last byte is half a character,
- * which the platform reads with whatever lies beyond the file, so there is
- * no result to match. It reads as a file that cannot be read, and a write
- * leaves it as it is. */
-TEST_F(IniProfile, AnOddLengthUtf16FileIsNeitherReadNorWritten)
+/* A marked file's text as the platform's 8-bit functions hand it over,
+ * through the Western code page (the Windows leg compares every character
+ * with them): the page's own characters as its bytes, others as their best
+ * fit or '?', and what is not UTF-8 in a UTF-8 file as one '?' a part,
+ * which a rewrite then stores as the replacement character. */
+TEST_F(IniProfile, MarkedFilesReadThroughTheWesternCodePage)
 {
-    std::string stored = Utf16("[S]\r\nk=v\r\n", true) + "x";
-    test::WriteFile(path, stored);
-    unsigned long failed = IniFailedReads;
-    EXPECT_EQ(Get("S", "k"), "D");
-    EXPECT_GT(IniFailedReads, failed);
-    Set("S", "k", "new");
-    EXPECT_EQ(test::ReadFile(path), stored);
+    const std::string bom = "\xef\xbb\xbf", fffd = "\xef\xbf\xbd";
+    struct Case {
+        const char* what;
+        std::string stored, read, rewritten;
+    } cases[] = {
+        {"accents", "Bj\xc3\xb6rn \xc3\x89lodie", "Bj\xf6rn \xc9lodie", ""},
+        {"the page's own beyond Latin-1", "\xe2\x82\xac\xe2\x80\x99\xc5\xb8\xc6\x92", "\x80\x92\x9f\x83", ""},
+        {"controls of the page's unassigned bytes", "\xc2\x81\xc2\x8d\xc2\x8f\xc2\x90\xc2\x9d", "\x81\x8d\x8f\x90\x9d", ""},
+        {"other controls", "\xc2\x80\xc2\x9f", "??", ""},
+        {"best fits", "\xc5\x81\xc4\x8d\xc5\x91\xef\xbc\xa1\xef\xbd\x9e\xe3\x80\x80x\xe2\x80\x93", "LcoA~ x\x96", ""},
+        {"no fit", "\xe4\xb8\xad\xef\xbf\xbd\xef\xbf\xbf", "???", ""},
+        {"beyond 16 bits, two halves", "\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf", "????", ""},
+        {"a byte that begins nothing", "a\xff\xfe" "b\xc1\xbf", "a??b??", "a" + fffd + fffd + "b" + fffd + fffd},
+        {"a sequence cut short", "a\xe2\x82" "b\xf0\x9f\x98" "c\xc3", "a?b?c?", "a" + fffd + "b" + fffd + "c" + fffd},
+        {"too long a form", "a\xe0\x80\xaf" "b\xf0\x8f" "c\xf0\x80\x80\x80", "a??b?c???",
+         "a" + fffd + fffd + "b" + fffd + "c" + fffd + fffd + fffd},
+        {"a surrogate", "a\xed\xa0\x80" "b\xed\x9f\xbf", "a??b?", "a" + fffd + fffd + "b\xed\x9f\xbf"},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80" "b\xf5\x80", "???b??", fffd + fffd + fffd + "b" + fffd + fffd},
+        {"lone continuations", "\x80\xbf" "b\xe1\x80\x80\x80", "??b??", fffd + fffd + "b\xe1\x80\x80" + fffd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WriteFile(path, bom + "[S]\r\nk=" + c.stored + "\r\nj=1\r\n");
+        EXPECT_EQ(Get("S", "k"), c.read);
+        Set("S", "j", "2");
+        std::string kept = c.rewritten.empty() ? c.stored : c.rewritten;
+        EXPECT_EQ(test::ReadFile(path), bom + "[S]\r\nk=" + kept + "\r\nj=2\r\n");
+        EXPECT_EQ(Get("S", "k"), c.read) << "the rewritten file reads the same";
+    }
+}
+
+/* UTF-16 keeps every unit through a rewrite, pairs and lone surrogates
+ * alike; an odd last byte is taken with a zero byte beyond it. */
+TEST_F(IniProfile, Utf16FilesKeepEveryUnit)
+{
+    std::u16string units = std::u16string(u"[S]\r\nk=a\U0001F600") + (char16_t)0xD800 + u"z\u00e9" +
+                           (char16_t)0xDFFF + u"\r\n";
+    for (bool little : {true, false}) {
+        SCOPED_TRACE(little ? "little-endian" : "big-endian");
+        test::WriteFile(path, Utf16Units(units + u"j=1\r\n", little));
+        EXPECT_EQ(Get("S", "k"), "a???z\xe9?");
+        Set("S", "j", "\xe8");
+        EXPECT_EQ(test::ReadFile(path), Utf16Units(units + u"j=\u00e8\r\n", little));
+        test::WriteFile(path, Utf16Units(u"[S]\r\nk=v", little) + "A");
+        EXPECT_EQ(Get("S", "k"), little ? "vA" : "v?");
+        Set("S", "j", "1");
+        EXPECT_EQ(test::ReadFile(path),
+                  Utf16Units(std::u16string(u"[S]\r\nk=v") + (char16_t)(little ? 0x41 : 0x4100) + u"\r\nj=1\r\n", little));
+    }
+}
+
+/* Names, values and key lists written into a marked file are stored in its
+ * form and read back as they were given; section and key names match
+ * without regard to ASCII case only, as on the platform. */
+TEST_F(IniProfile, WritesIntoMarkedFilesInTheirForm)
+{
+    std::string every;
+    for (int b = 0x80; b <= 0xff; b++)
+        every += (char)b;
+    test::WriteFile(path, "\xef\xbb\xbf[S]\r\n");
+    Set("S", "k", "\x80\x81\x9f\xa0\xff");
+    Set("\xc9t\xe9", "cl\xe9", "\xe0");
+    EXPECT_EQ(test::ReadFile(path), "\xef\xbb\xbf[S]\r\nk=\xe2\x82\xac\xc2\x81\xc5\xb8\xc2\xa0\xc3\xbf\r\n"
+                                    "[\xc3\x89t\xc3\xa9]\r\ncl\xc3\xa9=\xc3\xa0\r\n");
+    Set("S", "every", every.c_str());
+    char buffer[256];
+    IniGetString("S", "every", "", buffer, sizeof buffer, path.c_str());
+    EXPECT_EQ(std::string(buffer), every) << "each byte stands for a character of its own";
+    EXPECT_EQ(Get("\xc9t\xe9", "CL\xe9"), "\xe0");
+    EXPECT_EQ(Get("\xe9t\xe9", "cl\xe9"), "D") << "\xc9 is not \xe9 for the platform either";
+
+    static const char list[] = "Name0=J\xfcrgen\0\xc9=\xe9\0";
+    IniWriteSection("Names", list, path.c_str());
+    char section[64];
+    size_t n = IniGetSection("Names", section, sizeof section, path.c_str());
+    EXPECT_EQ(std::string(section, n), std::string("Name0=J\xfcrgen\0\xc9=\xe9\0", 17));
+    EXPECT_NE(test::ReadFile(path).find("[Names]\r\nName0=J\xc3\xbcrgen\r\n\xc3\x89=\xc3\xa9\r\n"), std::string::npos);
+
+    test::WriteFile(path, Utf16("[S]\r\n", false));
+    Set("S", "k", "\x80");
+    EXPECT_EQ(test::ReadFile(path), Utf16Units(u"[S]\r\nk=\u20ac\r\n", false));
+}
+
+/* A plain file whose rewrite begins with a mark (a blank before it is not
+ * kept) is Unicode from then on: what this layer keeps after the write is
+ * what a fresh read of the file gives. */
+TEST_F(IniProfile, ARewriteThatBeginsWithAMarkIsReadAsUnicode)
+{
+    test::WriteFile(path, " \xef\xbb\xbf[S]\r\n; caf\xc3\xa9\r\nk=1\r\n");
+    EXPECT_EQ(Get("S", "k"), "D") << "8-bit text: the line is no section";
+    Set("S", "j", "x");
+    EXPECT_EQ(test::ReadFile(path), "\xef\xbb\xbf[S]\r\n; caf\xc3\xa9\r\nk=1\r\n[S]\r\nj=x\r\n");
+    std::string kept = Get("S", "k") + Get("S", "j");
+    IniForget();
+    EXPECT_EQ(Get("S", "k") + Get("S", "j"), kept);
+    EXPECT_EQ(kept, "1D");
 }
 
 TEST_F(IniProfile, MissingFileAndFolder)

@@ -81,6 +81,15 @@ std::string Show(const std::string& s)
     return out;
 }
 
+/* The input the settings fuzzer found when CI first ran on a fresh
+ * machine: a blank, then a UTF-8 mark, then bytes that are not UTF-8. */
+std::string FuzzFinding124()
+{
+    return FromHex("20efbbbf745b63657074457665723b796f6e653d5452550f0000000000000032300d0a5b4e616d657309000000616d65"
+                   "01007ffd79636f6d543d6d696e67735255450d0a526761793d3230e7ae0840610d450d0a525d6d2465303d426f696e67"
+                   "735d0d0a412c746f4163450d0a4e616d653035303d43613b726c0d0a");
+}
+
 #if defined(_WIN32)
 enum class Op { Read, Write, ClearSection, WriteSection, Replace, Remove, ReadSection, ReadFull };
 
@@ -344,6 +353,137 @@ std::vector<std::vector<Step>> EditorForms()
     };
 }
 
+/* The load's calls, as a sequence of steps: each flag read and written,
+ * the delay read, the Names section and its first keys read. */
+std::vector<Step> LoadSteps(const char* flagValue)
+{
+    static const char* const flags[] = {"AutoAcceptEveryone", "ReportTradeReject", "EchoTradeInfo",
+                                        "AllowGoldandLowerDump", "AutoReject"};
+    std::vector<Step> steps;
+    for (const char* flag : flags) {
+        steps.push_back(RFull("Settings", flag, "TRUE"));
+        steps.push_back(W("Settings", flag, flagValue));
+    }
+    steps.push_back(RFull("Settings", "AutoDelay", "0"));
+    steps.push_back({Op::ReadSection, "Names", "", ""});
+    for (const char* name : {"Name0", "Name1", "Name2"})
+        steps.push_back(RFull("Names", name));
+    return steps;
+}
+
+/* Marked (Unicode) files beyond ASCII: the platform converts them through
+ * the system's code page (the Western one here), so a name or comment with
+ * an accent reads as its Western bytes, a letter beyond the page as its
+ * best fit or '?', and what is not UTF-8 in a UTF-8 file as '?', written
+ * back as the replacement character. */
+std::vector<std::vector<Step>> MarkedForms()
+{
+    const std::string bom = "\xef\xbb\xbf";
+    /* Latin-1, the same in the Western code page. */
+    const std::string accents = "[Settings]\r\n; caf\xe9 au lait\r\nAutoAcceptEveryone=FALSE\r\n[Names]\r\n"
+                                "Name0=Bj\xf6rn\r\nName1=Bob\r\n\xc9lodie=key with an accent\r\n";
+    std::vector<Step> readNames = {R("Names", "Name0"), R("Names", "Name1"), R("Names", "\xc9lodie"),
+                                   R("Names", "\xe9lodie"), {Op::ReadSection, "Names", "", ""},
+                                   R("Settings", "AutoAcceptEveryone")};
+    std::vector<Step> addNames = {W("Names", "Name2", "J\xfcrgen"), R("Names", "Name2"),
+                                  {Op::WriteSection, "Names", "", "Name0=bj\xf6rn|Name1=\x80uro \x9f|Name2=bob"},
+                                  R("Names", "Name1"), W("Settings", "AutoReject", "TRUE"), W("\xc9t\xe9", "cl\xe9", "\xe0")};
+    auto with = [](std::vector<Step> head, const std::vector<Step>& tail) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    std::vector<Step> accented = with(readNames, addNames);
+    std::vector<std::vector<Step>> cases = {
+        with({Text(bom + Utf8(accents))}, accented),
+        with({Text(Utf16(accents, true))}, accented),
+        with({Text(Utf16(accents, false))}, accented),
+    };
+    std::vector<Step> readSome = {{Op::ReadSection, "Names", "", ""}, R("Names", "Name0"), R("Names", "Name1"),
+                                  R("Names", "Name2"), R("Names", "Name3"), R("Names", "Name4"),
+                                  R("Names", "Lukasz"), W("Names", "Name9", "x"), {Op::ReadSection, "Names", "", ""}};
+    /* Beyond the page: best fits (L for a Polish L with stroke), '?' for a
+     * Chinese character, two for one beyond the 16-bit range. */
+    cases.push_back(with({Text(bom + "[Names]\r\nName0=\xc5\x81ukasz\r\nName1=\xc4\x80\xc4\x8d\xc5\x93\xc5\xa0\xc6\x92"
+                                     "\r\nName2=\xe4\xb8\xad\r\nName3=a\xf0\x9f\x98\x80z\r\nName4=\xe2\x82\xac\xc2\x81"
+                                     "\xc2\x80\xe2\x80\x99\xef\xbc\xa1\xe3\x80\x80\r\n\xc5\x81ukasz=key\r\n")},
+                         readSome));
+    /* Not UTF-8: each ill-formed part one '?'. */
+    cases.push_back(with({Text(bom + "[Names]\r\nName0=a\xc3z\xff\xfez\xe2\x82z\r\nName1=a\xed\xa0\x80z\xc0\xafz"
+                                     "\xe0\x80\xafy\r\nName2=a\x80\xbfz\xf4\x90\x80\x80z\xf8\x88\x80\x80\x80y\r\n"
+                                     "Name3=a\xf0\x9f\x98z\xe0\x80z\xf0\x8fz\xed\xbf\xbfz\xe1\x80\x80\x80z\xc1\xbf\r\n"
+                                     "Name4=\xe9l\xe8ve\xe1\x80\r\nlast=\xe0")},
+                         readSome));
+    /* UTF-16: a pair of surrogates, lone ones, control characters. */
+    cases.push_back(with({Text(Utf16Units(std::u16string(u"[Names]\r\nName0=a\U0001F600z\r\nName1=a") + (char16_t)0xD800 +
+                                              u"z" + (char16_t)0xDC00 + u"y\r\nName2=\u0080\u0081\u0082\u0141\u4e2d"
+                                              u"\ufffd\u3000\r\nName3=" + (char16_t)0xDBFF + u"\r\nName4=\u00e9\u0085x",
+                                          true))},
+                         readSome));
+    /* A blank, then a mark: 8-bit text whose first rewrite begins with the
+     * mark, and is then Unicode for every reader. */
+    const std::string blankThenMark = " " + bom + "[Settings]\r\n; caf\xc3\xb6\r\nEchoTradeInfo=yes\r\n";
+    cases.push_back(with(with({Text(blankThenMark)}, LoadSteps("TRUE")), LoadSteps("FALSE")));
+    cases.push_back(with(with({Text(FuzzFinding124())}, LoadSteps("FALSE")), LoadSteps("TRUE")));
+    return cases;
+}
+
+/* Every character of the 16-bit range in a UTF-16 file and in a UTF-8 one
+ * (where the surrogates are not UTF-8), one key each: the section read
+ * gives each as the platform converts it, and a write keeps each as it was
+ * stored. Returns the failures. */
+int CompareEveryCharacter(const std::string& platformFile, const std::string& ownFile)
+{
+    std::u16string units = u"[All]\r\n";
+    std::string utf8 = "\xef\xbb\xbf[All]\r\n";
+    for (unsigned c = 0x80; c <= 0xffff; c++) {
+        char key[8];
+        snprintf(key, sizeof key, "%04x=", c);
+        for (const char* p = key; *p; p++)
+            units += (char16_t)*p;
+        units += (char16_t)c;
+        units += u"\r\n";
+        utf8 += key;
+        utf8 += (char)(0xe0 | c >> 12);
+        utf8 += (char)(0x80 | (c >> 6 & 0x3f));
+        utf8 += (char)(0x80 | (c & 0x3f));
+        utf8 += "\r\n";
+    }
+    int failed = 0;
+    static char a[4 << 20], b[4 << 20];
+    for (const std::string& text : {Utf16Units(units, true), utf8}) {
+        const char* form = text[0] == '\xff' ? "UTF-16" : "UTF-8";
+        DeleteFileA(platformFile.c_str());
+        DeleteFileA(ownFile.c_str());
+        IniForget();
+        Put(platformFile, text);
+        Put(ownFile, text);
+        Touch(platformFile);
+        DWORD got = GetPrivateProfileSectionA("All", a, sizeof a, platformFile.c_str());
+        size_t ours = IniGetSection("All", b, sizeof b, ownFile.c_str());
+        size_t same = 0;
+        while (same < got && same < ours && a[same] == b[same])
+            same++;
+        if (got != ours || same < got) {
+            size_t entry = same;
+            while (entry > 0 && a[entry - 1] != '\0')
+                entry--;
+            printf("FAIL every character, %s: first difference in the entry for %s: platform '%s', ours '%s'\n",
+                   form, std::string(a + entry, 4).c_str(), Show(a + entry).c_str(), Show(b + entry).c_str());
+            failed++;
+        }
+        WritePrivateProfileStringA("All", "0080", "\xe9", platformFile.c_str());
+        IniWriteString("All", "0080", "\xe9", ownFile.c_str());
+        if (Slurp(platformFile) != Slurp(ownFile)) {
+            printf("FAIL every character, %s: the files differ after a write\n", form);
+            failed++;
+        }
+    }
+    DeleteFileA(platformFile.c_str());
+    DeleteFileA(ownFile.c_str());
+    printf("every character: %d failed\n", failed);
+    return failed;
+}
+
 std::vector<Step> Random(std::mt19937& rng)
 {
     static const char* const sections[] = {"Settings", "settings", "Names", " Names ", "Other", "X y"};
@@ -599,6 +739,12 @@ std::string RandomFile(std::mt19937& rng)
         text += std::string(settingsHeaders[rng() % 4]) + eol + FlagKeys[rng() % 5] + "=FALSE" + eol;
     if (rng() % 10 == 0)
         text = "";
+    /* Marked files, with the accents of the names kept. */
+    switch (rng() % 10) {
+    case 0: text = "\xef\xbb\xbf" + Utf8(text); break;
+    case 1: text = Utf16(text, rng() % 2 == 0); break;
+    default: break;
+    }
     return text;
 }
 
@@ -722,6 +868,14 @@ int CompareLoads(int rounds, const std::string& keyFile, const std::string& sect
         "Name0\r\nName0=Bob\r\n;Name1=hidden\r\nName2=\"quoted\"\r\n";
     const std::string twice = "[Names]\r\nName0=first\r\n[Settings]\r\nEchoTradeInfo=FALSE\r\n[settings]\r\n"
                               "AutoReject=FALSE\r\n[NAMES]\r\nName1=second\r\n";
+    const std::string accents = "[Settings]\r\n; caf\xe9\r\nAutoAcceptEveryone=FALSE\r\n[Names]\r\nName0=Bj\xf6rn\r\n"
+                                "\xc9lodie=x\r\nName1=\xc9LODIE\r\n";
+    const std::string accentsUtf8 = "\xef\xbb\xbf" + Utf8(accents);
+    const std::string accentsUtf16 = Utf16(accents, true);
+    /* (A blank, then a mark, is not among them: the first write of the
+     * load makes it a Unicode file, so a load key by key reads its later
+     * keys in the new form, as the platform's functions do.) */
+    const std::string finding = FuzzFinding124();
     std::vector<LoadCase> cases = {
         {"no file", nullptr, {{Change::Flag, "EchoTradeInfo", 0}, {Change::Names, "Bob", -1}}},
         {"empty file", &empty, {{Change::Delay, "20", 0}}},
@@ -733,6 +887,9 @@ int CompareLoads(int rounds, const std::string& keyFile, const std::string& sect
         {"the documented examples", &examples, {{Change::Names, "", 0}}},
         {"lines without '=' and comments", &noEquals, {{Change::Flag, "AutoAcceptEveryone", 0}}},
         {"sections twice", &twice, {{Change::Names, "x", -1}, {Change::Flag, "AutoReject", 0}}},
+        {"UTF-8, accents", &accentsUtf8, {{Change::Names, "J\xfcrgen", -1}, {Change::Flag, "AutoReject", 0}}},
+        {"UTF-16, accents", &accentsUtf16, {{Change::Names, "J\xfcrgen", -1}, {Change::Names, "", 0}}},
+        {"the fuzzer's first finding", &finding, {{Change::Names, "Fuzzed Name", -1}, {Change::Flag, "ReportTradeReject", 0}}},
     };
     int failed = 0;
     for (const LoadCase& c : cases) {
@@ -786,6 +943,8 @@ int main(int argc, char** argv)
     std::vector<std::vector<Step>> cases = HandWritten();
     std::vector<std::vector<Step>> forms = EditorForms();
     cases.insert(cases.end(), forms.begin(), forms.end());
+    std::vector<std::vector<Step>> marked = MarkedForms();
+    cases.insert(cases.end(), marked.begin(), marked.end());
     for (size_t i = 0; i < cases.size(); i++)
         check(cases[i], "hand-written case " + std::to_string(i + 1));
     std::mt19937 rng(20261222);
@@ -794,6 +953,7 @@ int main(int argc, char** argv)
     DeleteFileA(platformFile.c_str());
     DeleteFileA(ownFile.c_str());
     printf("%d passed, %d failed\n", passed, failed);
+    failed += CompareEveryCharacter(platformFile, ownFile);
     std::string keyFile = std::string(temp) + "kestrin-load-keys-" + run + ".ini";
     std::string sectionFile = std::string(temp) + "kestrin-load-section-" + run + ".ini";
     failed += CompareLoads(loadRounds, keyFile, sectionFile);

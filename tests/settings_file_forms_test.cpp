@@ -69,25 +69,99 @@ TEST_F(SettingsForms, MarksAndLineEndsAreReadAsThePlatformReadsThem)
     }
 }
 
-#if !defined(_WIN32)
-/* A marked Unicode file with other than ASCII in it: the platform converts
- * it through the system's code page, which Kestrin's own layer cannot know.
- * It leaves the file as it is and says so; nothing is accepted from
- * everyone on its account. */
-TEST_F(SettingsForms, UnicodeTextBeyondAsciiIsLeftAloneAndThePlayerTold)
+std::string Utf8Marked(const std::string& latin1) { return "\xef\xbb\xbf" + Utf8(latin1); }
+std::string Utf16Little(const std::string& latin1) { return Utf16(latin1, true); }
+std::string Utf16Big(const std::string& latin1) { return Utf16(latin1, false); }
+
+/* A marked Unicode file beyond ASCII, as an editor saves one with an accent
+ * in a comment or a name: read through the Western code page, as the
+ * platform reads it, what no change touches kept as it was, and a name with
+ * an accent added through the command stored in the file's own form and
+ * read back by the next load. */
+TEST_F(SettingsForms, MarkedFilesBeyondAsciiAreReadAndKept)
 {
-    std::string stored = "\xef\xbb\xbf[Settings]\r\nAutoAcceptEveryone=FALSE\r\n[Names]\r\nName0=J\xc3\xbcrgen\r\n";
-    SetRaw(stored);
-    Start();
-    std::vector<std::string> told = Chat();
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].find("Cannot read"), std::string::npos) << told[0];
-    EXPECT_EQ(Status()[0], "Status AutoAcceptEveryone is Currently: \arOFF");
-    Type("/autotrade report");
-    Type("/autotrade bob");
-    EXPECT_EQ(Raw(), stored);
+    struct Case {
+        const char* what;
+        std::string (*form)(const std::string& latin1);
+    } cases[] = {{"UTF-8 mark", Utf8Marked}, {"UTF-16LE mark", Utf16Little}, {"UTF-16BE mark", Utf16Big}};
+    const std::string head = "[Settings]\r\n; caf\xe9 au lait\r\nAutoAcceptEveryone=FALSE\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetRaw(c.form(head + "[Names]\r\nName0=J\xfcrgen\r\n"));
+        sim::ClearEvents();
+        Start();
+        EXPECT_EQ(Chat(), std::vector<std::string>()) << "read, so nothing to tell";
+        EXPECT_EQ(Status()[0], "Status AutoAcceptEveryone is Currently: \arOFF");
+        EXPECT_EQ(Raw(), c.form(head + NormalTail + "[Names]\r\nName0=J\xfcrgen\r\n"));
+        std::vector<std::string> said = Say("/autotrade Bj\xf6rn");
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find("Adding"), std::string::npos) << said[0];
+        EXPECT_EQ(Raw(), c.form(head + NormalTail + "[Names]\r\nName0=j\xfcrgen\r\nName1=Bj\xf6rn\r\n"));
+        Type("/autotrade reload");
+        EXPECT_EQ(List(), std::vector<std::string>({
+                              "\amThere are <\ao2\am> names in your list of people to always trade with:",
+                              "\aw-- '\atj\xfcrgen\aw'",
+                              "\aw-- '\atbj\xf6rn\aw'",
+                          }));
+        Unload();
+    }
 }
-#endif
+
+/* Every settings file of the settings fuzzer's corpus (the inputs it ever
+ * found among them), and the marked forms: the file a load writes is read
+ * by the next load; once it is in normal form, a load, a change and the
+ * next load agree with what memory holds; a name Kestrin says it added is
+ * on the list the next load reads. (The first load may change what a file
+ * means, as the platform's functions do: a blank before a mark is dropped,
+ * and the file is Unicode from then on.) */
+TEST_F(SettingsForms, EveryCorpusFileIsReadAndKeptInStep)
+{
+    std::vector<std::pair<std::string, std::string>> inputs;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(KESTRIN_SETTINGS_CORPUS))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 10u) << KESTRIN_SETTINGS_CORPUS;
+    for (const auto& file : files)
+        inputs.push_back({file.filename().string(), test::ReadFile(file.string())});
+    const std::string marked = "[Settings]\r\n; \xe9\r\nEchoTradeInfo=FALSE\r\n[Names]\r\nName0=\xc9lodie\r\n";
+    inputs.push_back({"UTF-8, accents", Utf8Marked(marked)});
+    inputs.push_back({"UTF-16LE, accents", Utf16Little(marked)});
+    inputs.push_back({"UTF-16BE, accents", Utf16Big(marked)});
+    auto refused = [](const std::vector<std::string>& chat) {
+        return std::any_of(chat.begin(), chat.end(),
+                           [](const std::string& l) { return l.find("Cannot read") != std::string::npos; });
+    };
+    auto held = [&]() {
+        std::vector<std::string> shown = Status();
+        std::vector<std::string> list = List();
+        shown.insert(shown.end(), list.begin(), list.end());
+        return shown;
+    };
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.first);
+        SetRaw(input.second);
+        sim::ClearEvents();
+        Start();
+        EXPECT_FALSE(refused(Chat()));
+        EXPECT_FALSE(refused(Say("/autotrade reload"))) << "the file the first load wrote is read";
+        std::vector<std::string> loaded = held();
+        EXPECT_FALSE(refused(Say("/autotrade reload")));
+        EXPECT_EQ(held(), loaded) << "a load of a file in normal form gives what memory holds";
+        EXPECT_FALSE(refused(Say("/autotrade report")));
+        std::vector<std::string> changed = held();
+        EXPECT_NE(changed, loaded);
+        Type("/autotrade reload");
+        EXPECT_EQ(held(), changed) << "the change is what the file gives";
+        std::vector<std::string> said = Say("/autotrade Zo\xeb");
+        if (said.size() == 1 && said[0].find("Adding") != std::string::npos) {
+            Type("/autotrade reload");
+            std::vector<std::string> list = List();
+            EXPECT_NE(std::find(list.begin(), list.end(), "\aw-- '\atzo\xeb\aw'"), list.end());
+        }
+        Unload();
+    }
+}
 
 /* A hand edit that keeps the size and the modification time is still seen
  * by the reload, and the next change keeps it. */

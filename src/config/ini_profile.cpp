@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "config/ini_file_access.h"
+#include "config/ini_text_form.h"
 #include "config/profile_value.h"
 
 IniCounters IniStats;
@@ -28,16 +29,11 @@ struct IniSection {
 
 enum { NativePathSize = 4096 };
 
-/* How the file's text is stored. The platform's functions read a file
- * with a UTF-8 mark or a UTF-16 mark (either byte order) as Unicode and keep
- * that form when they write it back; everything else is 8-bit text. */
-enum TextForm { FormPlain, FormUtf8, FormUtf16Le, FormUtf16Be };
-
 /* The one file kept parsed: the host uses a single settings file. */
 struct ParsedFile {
     bool valid;
     bool unreadable; /* the file at identity could not be read: nothing is written */
-    TextForm form;
+    IniTextForm form; /* the form the file is written back in */
     char path[NativePathSize];
     FileIdentity identity;
     IniSection* sections;
@@ -120,7 +116,7 @@ void FreeParsed()
     Parsed.count = Parsed.capacity = 0;
     Parsed.valid = false;
     Parsed.unreadable = false;
-    Parsed.form = FormPlain;
+    Parsed.form = IniFormPlain;
 }
 
 IniSection* AppendSection(char* ownedName)
@@ -234,60 +230,6 @@ bool ParseText(const char* text, size_t length)
     return true;
 }
 
-const unsigned char Utf8Mark[3] = {0xEF, 0xBB, 0xBF};
-
-/* Turns the file's bytes into the 8-bit text that is parsed, and tells the
- * form to write back. Unicode text is taken only while every character is
- * ASCII: beyond that the platform converts through the system's code page,
- * which this layer cannot know, so such a file is not read (and so never
- * written). On success *text is the parsed text, possibly in a new buffer
- * that *owned takes. */
-bool DecodeText(const char* raw, size_t length, TextForm* form, const char** text, size_t* textLength, char** owned)
-{
-    *owned = NULL;
-    const unsigned char* bytes = (const unsigned char*)raw;
-    if (length >= 3 && memcmp(bytes, Utf8Mark, 3) == 0) {
-        *form = FormUtf8;
-        for (size_t i = 3; i < length; i++)
-            if (bytes[i] >= 0x80)
-                return false;
-        *text = raw + 3;
-        *textLength = length - 3;
-        return true;
-    }
-    if (length >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
-        bool little = bytes[0] == 0xFF;
-        *form = little ? FormUtf16Le : FormUtf16Be;
-        /* The platform reads an odd last byte together with whatever lies
-         * beyond the file in its memory: no result to match. */
-        if (length % 2 != 0)
-            return false;
-        size_t units = (length - 2) / 2;
-        char* narrow = (char*)malloc(units + 1);
-        if (!narrow)
-            return false;
-        for (size_t u = 0; u < units; u++) {
-            size_t at = 2 + 2 * u;
-            unsigned lo = bytes[at], hi = bytes[at + 1];
-            unsigned unit = little ? (lo | hi << 8) : (lo << 8 | hi);
-            if (unit >= 0x80) {
-                free(narrow);
-                return false;
-            }
-            narrow[u] = (char)unit;
-        }
-        narrow[units] = '\0';
-        *owned = narrow;
-        *text = narrow;
-        *textLength = units;
-        return true;
-    }
-    *form = FormPlain;
-    *text = raw;
-    *textLength = length;
-    return true;
-}
-
 /* The file's identity now; every look is counted, since looks are what a
  * frame may spend on the file. */
 FileIdentity Identify(const char* native)
@@ -379,11 +321,11 @@ bool Refresh(const char* path)
     }
     Parsed.identity = id;
     IniStats.parses++;
-    TextForm form = FormPlain;
+    IniTextForm form = IniFormPlain;
     const char* text = "";
     size_t textLength = 0;
     char* decoded = NULL;
-    if (!DecodeText(raw ? raw : "", length, &form, &text, &textLength, &decoded)) {
+    if (!IniDecodeText(raw ? raw : "", length, &form, &text, &textLength, &decoded)) {
         free(raw);
         Parsed.unreadable = true;
         IniFailedReads++;
@@ -534,75 +476,62 @@ bool ReplaceFile(const char* native, const char* text, size_t length, unsigned m
     return ok;
 }
 
-/* The bytes to store for the text in the file's form: a Unicode file keeps
- * its mark and form. Unicode forms take ASCII text only (see DecodeText):
- * anything else would not be what the platform writes, so nothing is. */
-char* EncodeText(const char* text, size_t length, TextForm form, size_t* outLength)
-{
-    if (form == FormPlain) {
-        char* copy = (char*)malloc(length + 1);
-        if (copy) {
-            memcpy(copy, text, length);
-            *outLength = length;
-        }
-        return copy;
-    }
-    for (size_t i = 0; i < length; i++)
-        if ((unsigned char)text[i] >= 0x80)
-            return NULL;
-    if (form == FormUtf8) {
-        char* out = (char*)malloc(length + 3);
-        if (out) {
-            memcpy(out, Utf8Mark, 3);
-            memcpy(out + 3, text, length);
-            *outLength = length + 3;
-        }
-        return out;
-    }
-    bool little = form == FormUtf16Le;
-    char* out = (char*)malloc(2 * length + 2);
-    if (!out)
-        return NULL;
-    out[0] = (char)(little ? 0xFF : 0xFE);
-    out[1] = (char)(little ? 0xFE : 0xFF);
-    for (size_t i = 0; i < length; i++) {
-        out[2 + 2 * i] = little ? text[i] : '\0';
-        out[3 + 2 * i] = little ? '\0' : text[i];
-    }
-    *outLength = 2 * length + 2;
-    return out;
-}
-
 /* Writes the parsed file back. On failure what is kept in memory is
  * dropped, so the next read sees the file as it is on disk. */
 void Save()
 {
     FileIdentity id = Parsed.identity;
-    TextForm form = Parsed.form;
+    IniTextForm form = Parsed.form;
     bool ok = !(id.exists && (!id.regular || !id.writable));
     ok = ok && !(id.exists && !IniMayWrite(Parsed.path));
     size_t length = 0, storedLength = 0;
     char* text = ok ? Serialize(&length) : NULL;
-    char* stored = text ? EncodeText(text, length, form, &storedLength) : NULL;
+    char* stored = text ? IniEncodeText(text, length, form, &storedLength) : NULL;
     ok = ok && stored && ReplaceFile(Parsed.path, stored, storedLength, id.exists ? id.mode : 0);
-    free(stored);
+    free(text);
     FreeParsed();
     if (!ok) {
-        free(text);
+        free(stored);
         return;
     }
     IniStats.rewrites++;
     /* Keep what a read of the new file gives (names and values trimmed as
-     * a parse trims them), not the edited model: every call then sees the
-     * file as it stands on disk, as the platform's functions do. */
-    if (ParseText(text, length)) {
+     * a parse trims them, and a plain file that now begins with a mark read
+     * as Unicode), not the edited model: every call then sees the file as
+     * it stands on disk, as the platform's functions do. */
+    const char* reread = NULL;
+    size_t rereadLength = 0;
+    char* decoded = NULL;
+    if (IniDecodeText(stored, storedLength, &form, &reread, &rereadLength, &decoded) &&
+        ParseText(reread, rereadLength)) {
         Parsed.valid = true;
         Parsed.form = form;
         Parsed.identity = Identify(Parsed.path);
     } else {
         FreeParsed();
     }
-    free(text);
+    free(decoded);
+    free(stored);
+}
+
+/* A caller's name or value in the parsed file's own form; NULL, counted as
+ * a read that failed, when there is no memory for it. */
+const char* Inward(const char* text, char** owned)
+{
+    const char* inward = IniInward(text, Parsed.form, owned);
+    if (!inward)
+        IniFailedReads++;
+    return inward;
+}
+
+/* A parsed name or value as the caller gets it; NULL, counted as a read
+ * that failed, when there is no memory for it. */
+const char* Outward(const char* text, char** owned)
+{
+    const char* outward = IniOutward(text, Parsed.form, owned);
+    if (!outward)
+        IniFailedReads++;
+    return outward;
 }
 
 } /* namespace */
@@ -613,16 +542,56 @@ void IniGetString(const char* section, const char* key, const char* def,
     if (!buffer || size == 0)
         return;
     const char* found = NULL;
+    char* shown = NULL;
     if (section && key && Refresh(path)) {
-        IniSection* s = FindSection(section);
-        IniKey* k = s ? FindKey(s, key) : NULL;
+        char* ownSection = NULL;
+        char* ownKey = NULL;
+        const char* inSection = Inward(section, &ownSection);
+        const char* inKey = inSection ? Inward(key, &ownKey) : NULL;
+        IniSection* s = inKey ? FindSection(inSection) : NULL;
+        IniKey* k = s ? FindKey(s, inKey) : NULL;
         if (k && k->value)
-            found = k->value;
+            found = Outward(k->value, &shown);
+        free(ownSection);
+        free(ownKey);
     }
     CopyProfileValue(found, def, buffer, size);
+    free(shown);
 }
 
 namespace {
+
+/* A key's name and value as a caller of the 8-bit functions gets them. */
+struct ShownKey {
+    const char* name;
+    const char* value; /* NULL for a line without '=' */
+    char* ownedName;
+    char* ownedValue;
+};
+
+/* Fills shown with the key as a caller gets it; false, with nothing left to
+ * free, when there is no memory for it. */
+bool ShowKey(const IniKey* key, ShownKey* shown)
+{
+    shown->ownedName = shown->ownedValue = NULL;
+    shown->value = NULL;
+    shown->name = Outward(key->name, &shown->ownedName);
+    if (shown->name && key->value)
+        shown->value = Outward(key->value, &shown->ownedValue);
+    if (!shown->name || (key->value && !shown->value)) {
+        free(shown->ownedName);
+        free(shown->ownedValue);
+        return false;
+    }
+    return true;
+}
+
+/* Frees what ShowKey made. */
+void UnshowKey(ShownKey* shown)
+{
+    free(shown->ownedName);
+    free(shown->ownedValue);
+}
 
 /* Lists the first section of the name from what Parsed holds. */
 size_t CopySection(const char* section, char* buffer, size_t size)
@@ -636,15 +605,21 @@ size_t CopySection(const char* section, char* buffer, size_t size)
     }
     /* The name compared whole, not trimmed, as the platform's section
      * read compares it. */
+    char* ownSection = NULL;
+    const char* inSection = section ? Inward(section, &ownSection) : NULL;
     IniSection* s = NULL;
-    for (size_t i = 0; section && !s && i < Parsed.count; i++)
-        if (SameNameIgnoringCase(Parsed.sections[i].name, section, section + strlen(section)))
+    for (size_t i = 0; inSection && !s && i < Parsed.count; i++)
+        if (SameNameIgnoringCase(Parsed.sections[i].name, inSection, inSection + strlen(inSection)))
             s = &Parsed.sections[i];
+    free(ownSection);
     size_t used = 0;
     for (size_t i = 0; s && i < s->count; i++) {
-        const IniKey* k = &s->keys[i];
-        if (k->name[0] == ';' || (k->name[0] == '\0' && !k->value))
+        if (s->keys[i].name[0] == ';' || (s->keys[i].name[0] == '\0' && !s->keys[i].value))
             continue;
+        ShownKey shown;
+        if (!ShowKey(&s->keys[i], &shown))
+            break;
+        const ShownKey* k = &shown;
         size_t nameLength = strlen(k->name);
         size_t valueLength = k->value ? strlen(k->value) : 0;
         size_t entry = nameLength + (k->value ? 1 + valueLength : 0);
@@ -662,6 +637,7 @@ size_t CopySection(const char* section, char* buffer, size_t size)
             }
             buffer[size - 2] = '\0';
             buffer[size - 1] = '\0';
+            UnshowKey(&shown);
             return size - 2;
         }
         memcpy(buffer + used, k->name, nameLength);
@@ -672,6 +648,7 @@ size_t CopySection(const char* section, char* buffer, size_t size)
             used += valueLength;
         }
         buffer[used++] = '\0';
+        UnshowKey(&shown);
     }
     buffer[used] = '\0';
     buffer[used + 1] = '\0';
@@ -699,10 +676,12 @@ size_t IniGetKeptSection(const char* section, char* buffer, size_t size, const c
     return CopySection(section, buffer, size);
 }
 
-void IniWriteString(const char* section, const char* key, const char* value, const char* path)
+namespace {
+
+/* IniWriteString on the file just refreshed, with its texts in the file's
+ * own form. */
+void WriteKey(const char* section, const char* key, const char* value)
 {
-    if (!section || !key || !value || !Refresh(path))
-        return;
     while (IsProfileSpace(*value))
         value++;
     IniSection* s = FindSection(section);
@@ -726,10 +705,10 @@ void IniWriteString(const char* section, const char* key, const char* value, con
     Save();
 }
 
-void IniWriteSection(const char* section, const char* keyList, const char* path)
+/* IniWriteSection on the file just refreshed, with its texts in the
+ * file's own form. */
+void WriteSection(const char* section, const char* keyList)
 {
-    if (!section || !keyList || !Refresh(path))
-        return;
     /* Every section of the name is emptied (the name compared whole, not
      * trimmed); the new keys then go to the first one. */
     bool changed = false;
@@ -764,6 +743,73 @@ void IniWriteSection(const char* section, const char* keyList, const char* path)
     }
     if (changed)
         Save();
+}
+
+/* A key list ("key=value" texts, each NUL-terminated, ended by an empty
+ * one) in the file's own form, in a new buffer that *owned takes (none for
+ * a plain file); NULL when there is no memory. */
+const char* InwardList(const char* keyList, char** owned)
+{
+    *owned = NULL;
+    if (Parsed.form == IniFormPlain)
+        return keyList;
+    size_t length = 0;
+    for (const char* entry = keyList; *entry; entry += strlen(entry) + 1)
+        length += strlen(entry) + 1;
+    /* A byte becomes at most three in UTF-8. */
+    char* list = (char*)malloc(3 * length + 1);
+    if (!list) {
+        IniFailedReads++;
+        return NULL;
+    }
+    size_t used = 0;
+    for (const char* entry = keyList; *entry; entry += strlen(entry) + 1) {
+        char* converted = NULL;
+        if (!Inward(entry, &converted)) {
+            free(list);
+            return NULL;
+        }
+        size_t n = strlen(converted);
+        memcpy(list + used, converted, n + 1);
+        used += n + 1;
+        free(converted);
+    }
+    list[used] = '\0';
+    *owned = list;
+    return list;
+}
+
+} /* namespace */
+
+void IniWriteString(const char* section, const char* key, const char* value, const char* path)
+{
+    if (!section || !key || !value || !Refresh(path))
+        return;
+    char* ownSection = NULL;
+    char* ownKey = NULL;
+    char* ownValue = NULL;
+    const char* inSection = Inward(section, &ownSection);
+    const char* inKey = inSection ? Inward(key, &ownKey) : NULL;
+    const char* inValue = inKey ? Inward(value, &ownValue) : NULL;
+    if (inValue)
+        WriteKey(inSection, inKey, inValue);
+    free(ownSection);
+    free(ownKey);
+    free(ownValue);
+}
+
+void IniWriteSection(const char* section, const char* keyList, const char* path)
+{
+    if (!section || !keyList || !Refresh(path))
+        return;
+    char* ownSection = NULL;
+    char* ownList = NULL;
+    const char* inSection = Inward(section, &ownSection);
+    const char* inList = inSection ? InwardList(keyList, &ownList) : NULL;
+    if (inList)
+        WriteSection(inSection, inList);
+    free(ownSection);
+    free(ownList);
 }
 
 void IniForget()

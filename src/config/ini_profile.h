@@ -6,10 +6,10 @@
  * one pair of matching quotes, lines ended by any run of CR and LF, a name
  * or value ending at a NUL byte, the file written with CRLF line ends, a new
  * key appended to its section and a new section appended to the file. A
- * file with a UTF-8 or UTF-16 mark is read and written back in its form
- * while its text is ASCII; one with other characters in it is treated as a
- * file that cannot be read, since the platform would convert them through
- * the system's code page.
+ * file with a UTF-8 or UTF-16 mark is Unicode: it is written back in its
+ * form, and what callers read and write goes through the Western code page
+ * on the way, as the platform's 8-bit functions convert it (see
+ * ini_text_form.h). No file is refused for what it holds.
  *
  * The parsed file is kept while the file on disk is unchanged (size,
  * modification time, identity), so a run of reads parses it once. Every
