@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "import_redirect.h"
 #include "trade_fixture.h"
 
 namespace {
@@ -51,28 +52,9 @@ int CountProfileCalls(void* module)
                                 {"GetPrivateProfileSectionA", (void*)CountReadSection},
                                 {"WritePrivateProfileStringA", (void*)CountWriteKey},
                                 {"WritePrivateProfileSectionA", (void*)CountWriteSection}};
-    BYTE* base = (BYTE*)module;
-    IMAGE_NT_HEADERS* nt = (IMAGE_NT_HEADERS*)(base + ((IMAGE_DOS_HEADER*)base)->e_lfanew);
-    IMAGE_DATA_DIRECTORY imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     int found = 0;
-    for (IMAGE_IMPORT_DESCRIPTOR* d = (IMAGE_IMPORT_DESCRIPTOR*)(base + imports.VirtualAddress); d->Name; d++) {
-        IMAGE_THUNK_DATA* names = (IMAGE_THUNK_DATA*)(base + d->OriginalFirstThunk);
-        IMAGE_THUNK_DATA* slots = (IMAGE_THUNK_DATA*)(base + d->FirstThunk);
-        for (; names->u1.AddressOfData; names++, slots++) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
-                continue;
-            const char* name = (const char*)((IMAGE_IMPORT_BY_NAME*)(base + names->u1.AddressOfData))->Name;
-            for (const Forward& f : forwards) {
-                if (strcmp(name, f.name) != 0)
-                    continue;
-                DWORD old;
-                VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old);
-                slots->u1.Function = (ULONG_PTR)f.to;
-                VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
-                found++;
-            }
-        }
-    }
+    for (const Forward& f : forwards)
+        found += sim::RedirectImport(module, f.name, f.to);
     return found;
 }
 
