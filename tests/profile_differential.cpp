@@ -544,6 +544,29 @@ void SeenAsChanged(const std::string& path)
 {
     Touch(path);
 }
+/* The platform keeps the last few files it read in memory, and a file
+ * that is empty or new takes its text form (8-bit or UTF-16) from the one
+ * it replaces there. The plug-in's load writes through copies of new names,
+ * the load key by key into the file itself, so the two would see different
+ * files there before them: each step starts from the same plain 8-bit
+ * files, so an empty or new file is written in the same form both ways. */
+void SettleProfileCache(const std::string& beside)
+{
+    static std::string made;
+    char value[8];
+    for (int i = 0; i < 16; i++) {
+        std::string settler = beside + ".settler-" + std::to_string(i);
+        if (made != beside)
+            Put(settler, "[x]\r\ny=1\r\n");
+        GetPrivateProfileStringA("x", "y", "", value, sizeof value, settler.c_str());
+    }
+    made = beside;
+}
+void RemoveSettlers(const std::string& beside)
+{
+    for (int i = 0; i < 16; i++)
+        DeleteFileA((beside + ".settler-" + std::to_string(i)).c_str());
+}
 #else
 void KeyRead(const char* section, const char* key, const char* def, char* buffer, size_t size, const char* path)
 {
@@ -567,6 +590,9 @@ void SeenAsChanged(const std::string&)
 {
     IniForget();
 }
+/* The native layer keeps one parsed file, never the text form of another. */
+void SettleProfileCache(const std::string&) {}
+void RemoveSettlers(const std::string&) {}
 #endif
 
 const char* const FlagKeys[] = {"AutoAcceptEveryone", "ReportTradeReject", "EchoTradeInfo", "AllowGoldandLowerDump",
@@ -818,12 +844,16 @@ std::string RunLoads(const std::string* text, const std::vector<LoadStep>& chang
         std::string at = i == 0 ? "first load: " : "load after change " + std::to_string(i) + ": ";
         if (i > 0) {
             Loaded before = LoadBySection(sectionFile);
+            SettleProfileCache(keyFile);
             Apply(changes[i - 1], before, keyFile);
+            SettleProfileCache(keyFile);
             Apply(changes[i - 1], before, sectionFile);
         }
         SeenAsChanged(keyFile);
         SeenAsChanged(sectionFile);
+        SettleProfileCache(keyFile);
         Loaded a = LoadKeyByKey(keyFile);
+        SettleProfileCache(keyFile);
         Loaded b = LoadBySection(sectionFile);
         std::string difference = Differ(a, b);
         if (!difference.empty())
@@ -911,6 +941,7 @@ int CompareLoads(int rounds, const std::string& keyFile, const std::string& sect
     }
     RemoveFile(keyFile);
     RemoveFile(sectionFile);
+    RemoveSettlers(keyFile);
     printf("loads: %zu hand-written and %d random files, %d failed\n", cases.size(), rounds, failed);
     return failed;
 }
