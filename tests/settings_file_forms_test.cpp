@@ -242,17 +242,27 @@ TEST_F(SettingsForms, EachKindOfFailedLoadIsToldOnce)
         return std::count_if(chat.begin(), chat.end(),
                              [&](const std::string& l) { return l.find(what) != std::string::npos; });
     };
-    SetIni("[Settings]\nAutoAcceptEveryone=FALSE\n[Names]\nName0=bob\n");
-    Start();
-    std::filesystem::remove(iniPath());
-    std::vector<std::string> chat = Say("/autotrade carl");
-    std::vector<std::string> distinct = chat;
-    std::sort(distinct.begin(), distinct.end());
-    EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end()) << "no line twice";
-    EXPECT_LE(told(chat, "is gone"), 1);
-
-    Unload();
-    sim::Reset(dir.path());
+    /* The first change after the file went away, or became a folder that
+     * cannot be read as a file: each line at most once, and a load that
+     * fails within the change tells its failure once. */
+    std::vector<std::string> chat;
+    for (bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "a folder in the file's place" : "the file removed");
+        SetIni("[Settings]\nAutoAcceptEveryone=FALSE\n[Names]\nName0=bob\n");
+        Start();
+        std::filesystem::remove(iniPath());
+        if (folder)
+            std::filesystem::create_directory(iniPath());
+        chat = Say("/autotrade carl");
+        std::vector<std::string> distinct = chat;
+        std::sort(distinct.begin(), distinct.end());
+        EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end()) << "no line twice";
+        EXPECT_LE(told(chat, "is gone"), 1);
+        EXPECT_EQ(told(chat, "Cannot read"), folder ? 1 : 0);
+        Unload();
+        std::filesystem::remove(iniPath());
+        sim::Reset(dir.path());
+    }
     SetIni("[Settings]\nAutoAcceptEveryone=FALSE\n[Names]\nName0=bob\n");
     Start();
     struct Step {
