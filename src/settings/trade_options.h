@@ -1,6 +1,6 @@
 /* The six options, as a load of Kestrin.ini gives them. */
-#ifndef KESTRIN_CONFIG_TRADE_OPTIONS_H
-#define KESTRIN_CONFIG_TRADE_OPTIONS_H
+#ifndef KESTRIN_SETTINGS_TRADE_OPTIONS_H
+#define KESTRIN_SETTINGS_TRADE_OPTIONS_H
 
 #include <stdint.h>
 

@@ -5,8 +5,8 @@
  * take turns and each change applies to the file's current contents. A
  * change is told as made only when the file, read back, shows it.
  */
-#ifndef KESTRIN_CONFIG_SETTINGS_SESSION_H
-#define KESTRIN_CONFIG_SETTINGS_SESSION_H
+#ifndef KESTRIN_SETTINGS_SETTINGS_SESSION_H
+#define KESTRIN_SETTINGS_SETTINGS_SESSION_H
 
 /* Takes the lock, waiting at most waitMs; the outermost call also drops
  * what is kept of the file, so the work reads what another client may

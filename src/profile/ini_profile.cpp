@@ -1,13 +1,13 @@
-#include "config/ini_profile.h"
+#include "profile/ini_profile.h"
 
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "config/ini_file_access.h"
-#include "config/ini_text_form.h"
-#include "config/profile_value.h"
+#include "profile/ini_file_access.h"
+#include "profile/ini_text_form.h"
+#include "text/profile_value.h"
 
 IniCounters IniStats;
 int (*IniFailHook)(IniStep step);
