@@ -31,6 +31,7 @@
 #include "file_forms.h"
 
 #include "settings/always_trade_list.h"
+#include "settings/load_settings.h"
 #include "profile/ini_profile.h"
 #include "settings/settings_file.h"
 #include "settings/settings_session.h"

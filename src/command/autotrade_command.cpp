@@ -4,6 +4,7 @@
 
 #include "command/status_display.h"
 #include "settings/always_trade_list.h"
+#include "settings/load_settings.h"
 #include "settings/settings_file.h"
 #include "settings/settings_session.h"
 #include "settings/trade_options.h"

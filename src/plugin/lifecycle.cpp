@@ -2,6 +2,7 @@
 
 #include "command/autotrade_command.h"
 #include "settings/always_trade_list.h"
+#include "settings/load_settings.h"
 #include "settings/settings_file.h"
 #include "settings/trade_options.h"
 #include "host/tivmain.h"
@@ -25,6 +26,7 @@ void PluginDetach()
     DebugSpewAlways("%s Module Unloaded", "Kestrin");
     ClearTradeList();
     SettingsRelease();
+    ForgetLoadHistory();
 }
 
 void PluginInitialize()

@@ -1,3 +1,5 @@
+#include "settings/load_settings.h"
+
 #include <stdio.h>
 #include <string.h>
 
@@ -5,7 +7,7 @@
 #include "settings/settings_file.h"
 #include "settings/settings_lock.h"
 #include "settings/settings_section.h"
-#include "settings/settings_session.h"
+#include "settings/settings_work.h"
 #include "settings/trade_options.h"
 #include "host/tivmain.h"
 #include "identity/plugin_identity.h"

@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include "settings/settings_lock.h"
-#include "settings/settings_session.h"
 #include "identity/plugin_identity.h"
 
 #if defined(_WIN32)
@@ -353,7 +352,6 @@ void SettingsRelease()
     IniForget();
 #endif
     ReleaseSettingsLock();
-    ForgetLoadHistory();
 }
 
 void SettingsForgetFile()
