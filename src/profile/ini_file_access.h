@@ -1,5 +1,5 @@
 /*
- * The file-system calls of Kestrin's INI layer (profile/ini_profile.cpp):
+ * The file-system calls of Kestrin's INI layer (src/profile/):
  * each thing the platform does in a way of its own, so that the layer
  * itself is the same everywhere. ini_file_access.cpp is the POSIX one, the
  * one Kestrin.so is built with. The Windows one lives with the Windows

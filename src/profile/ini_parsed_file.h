@@ -1,6 +1,6 @@
 /*
  * The one INI file Kestrin's own layer keeps parsed (the host uses a single
- * settings file), shared by the reads (ini_profile.cpp) and the rewrite
+ * settings file), shared by the reads (ini_reads.cpp) and the rewrite
  * (ini_rewrite.cpp) and by nothing outside src/profile/. The copy is read
  * again whenever the file on disk is not the one parsed (size, modification
  * time, identity); names are looked up as the platform looks them up.
