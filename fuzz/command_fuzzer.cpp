@@ -7,6 +7,7 @@
 
 #include "command/autotrade_command.h"
 #include "settings/always_trade_list.h"
+#include "settings/load_settings.h"
 #include "profile/ini_profile.h"
 #include "settings/trade_options.h"
 #include "fuzz_support.h"
