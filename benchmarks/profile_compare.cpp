@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "config/ini_profile.h"
+#include "profile/ini_profile.h"
 #include "plugin_module.h"
 #include "sim_host.h"
 #include "temp_directory.h"

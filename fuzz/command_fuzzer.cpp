@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "command/autotrade_command.h"
-#include "config/always_trade_list.h"
-#include "config/ini_profile.h"
-#include "config/trade_options.h"
+#include "settings/always_trade_list.h"
+#include "settings/load_settings.h"
+#include "profile/ini_profile.h"
+#include "settings/trade_options.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "config/ini_profile.h"
+#include "profile/ini_profile.h"
 #include "plugin/lifecycle.h"
 #include "sim_host.h"
 #include "temp_directory.h"

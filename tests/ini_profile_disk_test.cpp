@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "config/ini_profile.h"
+#include "profile/ini_profile.h"
 #include "plugin_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "config/ini_profile.h"
+#include "profile/ini_profile.h"
 #include "file_forms.h"
 #include "plugin_fixture.h"
 

@@ -30,12 +30,13 @@
 
 #include "file_forms.h"
 
-#include "config/always_trade_list.h"
-#include "config/ini_profile.h"
-#include "config/settings_file.h"
-#include "config/settings_session.h"
-#include "config/trade_options.h"
-#include "plugin/plugin_identity.h"
+#include "settings/always_trade_list.h"
+#include "settings/load_settings.h"
+#include "profile/ini_profile.h"
+#include "settings/settings_file.h"
+#include "settings/settings_session.h"
+#include "settings/trade_options.h"
+#include "identity/plugin_identity.h"
 #include "text/text.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "command/autotrade_command.h"
-#include "config/ini_profile.h"
+#include "profile/ini_profile.h"
 #include "plugin/lifecycle.h"
 #include "plugin_fixture.h"
 

@@ -23,8 +23,8 @@
 #include <string>
 #include <thread>
 
-#include "config/settings_lock.h"
-#include "plugin/plugin_identity.h"
+#include "settings/settings_lock.h"
+#include "identity/plugin_identity.h"
 
 namespace {
 

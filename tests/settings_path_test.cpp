@@ -8,9 +8,9 @@
 #include <filesystem>
 
 #include "command/autotrade_command.h"
-#include "config/ini_profile.h"
+#include "profile/ini_profile.h"
 #include "plugin/lifecycle.h"
-#include "plugin/plugin_identity.h"
+#include "identity/plugin_identity.h"
 #include "plugin_fixture.h"
 
 namespace {

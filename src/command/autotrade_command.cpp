@@ -3,12 +3,13 @@
 #include <stdio.h>
 
 #include "command/status_display.h"
-#include "config/always_trade_list.h"
-#include "config/settings_file.h"
-#include "config/settings_session.h"
-#include "config/trade_options.h"
+#include "settings/always_trade_list.h"
+#include "settings/load_settings.h"
+#include "settings/settings_file.h"
+#include "settings/settings_session.h"
+#include "settings/trade_options.h"
 #include "host/tivmain.h"
-#include "plugin/plugin_identity.h"
+#include "identity/plugin_identity.h"
 #include "text/chat_line.h"
 #include "text/text.h"
 

@@ -1,9 +1,9 @@
 #include "command/status_display.h"
 
-#include "config/always_trade_list.h"
-#include "config/trade_options.h"
+#include "settings/always_trade_list.h"
+#include "settings/trade_options.h"
 #include "host/tivmain.h"
-#include "plugin/plugin_identity.h"
+#include "identity/plugin_identity.h"
 #include "text/chat_line.h"
 
 static const double VersionNumber = 2.32;

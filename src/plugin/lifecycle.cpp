@@ -1,11 +1,12 @@
 #include "plugin/lifecycle.h"
 
 #include "command/autotrade_command.h"
-#include "config/always_trade_list.h"
-#include "config/settings_file.h"
-#include "config/trade_options.h"
+#include "settings/always_trade_list.h"
+#include "settings/load_settings.h"
+#include "settings/settings_file.h"
+#include "settings/trade_options.h"
 #include "host/tivmain.h"
-#include "plugin/plugin_identity.h"
+#include "identity/plugin_identity.h"
 #include "text/chat_line.h"
 #include "text/text.h"
 #include "trade/delayed_press.h"
@@ -25,6 +26,7 @@ void PluginDetach()
     DebugSpewAlways("%s Module Unloaded", "Kestrin");
     ClearTradeList();
     SettingsRelease();
+    ForgetLoadHistory();
 }
 
 void PluginInitialize()

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "config/trade_options.h"
+#include "settings/trade_options.h"
 #include "host/tivmain.h"
 #include "text/chat_line.h"
 #include "text/text.h"

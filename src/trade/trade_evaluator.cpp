@@ -2,7 +2,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "config/trade_options.h"
+#include "settings/trade_options.h"
 #include "host/tivmain.h"
 #include "text/text.h"
 #include "trade/trade_evaluator.h"

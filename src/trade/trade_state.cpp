@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "config/trade_options.h"
+#include "settings/trade_options.h"
 #include "host/tivmain.h"
 
 TradeStateRecord TradeState;

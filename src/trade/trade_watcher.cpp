@@ -2,8 +2,9 @@
 
 #include <string.h>
 
-#include "config/always_trade_list.h"
-#include "config/trade_options.h"
+#include "settings/always_trade_list.h"
+#include "settings/load_settings.h"
+#include "settings/trade_options.h"
 #include "host/tivmain.h"
 #include "text/text.h"
 #include "trade/delayed_press.h"

@@ -4,7 +4,7 @@
  * functions; this is built only into the tests and tools that run the INI
  * layer beside those functions (profile_differential, profile_compare).
  */
-#include "config/ini_file_access.h"
+#include "profile/ini_file_access.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -2,10 +2,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "config/always_trade_list.h"
-#include "config/settings_file.h"
-#include "config/settings_session.h"
-#include "config/trade_options.h"
+#include "settings/always_trade_list.h"
+#include "settings/settings_file.h"
+#include "settings/settings_session.h"
+#include "settings/trade_options.h"
 #include "host/tivmain.h"
 #include "text/chat_line.h"
 #include "text/text.h"

@@ -9,8 +9,8 @@
  * advisory lock on the folder, which the rename of the file does not
  * disturb. Nothing reads or writes the file without it.
  */
-#ifndef KESTRIN_CONFIG_SETTINGS_LOCK_H
-#define KESTRIN_CONFIG_SETTINGS_LOCK_H
+#ifndef KESTRIN_SETTINGS_SETTINGS_LOCK_H
+#define KESTRIN_SETTINGS_SETTINGS_LOCK_H
 
 /* How long each kind of settings work waits for another client. A typed
  * command may stall one frame noticeably; InitializePlugin runs once; a

@@ -1,7 +1,7 @@
 /* The always-trade list: the characters whose trades are handled while
  * AutoAcceptEveryone is off. */
-#ifndef KESTRIN_CONFIG_ALWAYS_TRADE_LIST_H
-#define KESTRIN_CONFIG_ALWAYS_TRADE_LIST_H
+#ifndef KESTRIN_SETTINGS_ALWAYS_TRADE_LIST_H
+#define KESTRIN_SETTINGS_ALWAYS_TRADE_LIST_H
 
 enum { MaxTradeNames = 100 };
 

@@ -1,34 +1,17 @@
-#include "config/settings_session.h"
+#include "settings/settings_session.h"
 
 #include <stdio.h>
 
-#include "config/always_trade_list.h"
-#include "config/settings_file.h"
-#include "config/settings_lock.h"
-#include "config/trade_options.h"
-#include "plugin/plugin_identity.h"
+#include "settings/always_trade_list.h"
+#include "settings/settings_file.h"
+#include "settings/load_settings.h"
+#include "settings/settings_lock.h"
+#include "settings/settings_work.h"
+#include "settings/trade_options.h"
+#include "identity/plugin_identity.h"
 #include "text/chat_line.h"
 
 static bool ChangeIsWhole;
-
-bool BeginSettingsWork(int waitMs)
-{
-    if (!LockSettingsFile(waitMs))
-        return false;
-    if (SettingsLockDepth() == 1)
-        SettingsForgetFile();
-    return true;
-}
-
-void EndSettingsWork()
-{
-    UnlockSettingsFile();
-}
-
-void TellSettingsBusy()
-{
-    WriteChatLine("\ar%s\aw::\ay%s.ini is busy in another client; nothing changed.", PluginName, PluginName);
-}
 
 bool BeginSettingsChange()
 {

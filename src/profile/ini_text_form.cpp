@@ -1,9 +1,9 @@
-#include "config/ini_text_form.h"
+#include "profile/ini_text_form.h"
 
 #include <stdlib.h>
 #include <string.h>
 
-#include "config/western_code_page.h"
+#include "profile/western_code_page.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "plugin/plugin_identity.h"
+#include "identity/plugin_identity.h"
 
 char SettingsFilePath[PathBufferSize];
 char PluginName[PluginNameSize];

@@ -2,7 +2,7 @@
  * The INI layer's file-system calls on POSIX systems: the ones Kestrin.so
  * reads and writes its settings file with.
  */
-#include "config/ini_file_access.h"
+#include "profile/ini_file_access.h"
 
 #include <dirent.h>
 #include <errno.h>

@@ -1,9 +1,9 @@
-#include "config/settings_section.h"
+#include "settings/settings_section.h"
 
 #include <string.h>
 
-#include "config/profile_value.h"
-#include "config/settings_file.h"
+#include "text/profile_value.h"
+#include "settings/settings_file.h"
 
 static void Keep(const char* section, SettingsSectionRecord* record, size_t length)
 {

@@ -1,4 +1,4 @@
-#include "config/western_code_page.h"
+#include "profile/western_code_page.h"
 
 #include <stddef.h>
 

@@ -1,5 +1,5 @@
 /*
- * The file-system calls of Kestrin's INI layer (config/ini_profile.cpp):
+ * The file-system calls of Kestrin's INI layer (src/profile/):
  * each thing the platform does in a way of its own, so that the layer
  * itself is the same everywhere. ini_file_access.cpp is the POSIX one, the
  * one Kestrin.so is built with. The Windows one lives with the Windows
@@ -10,8 +10,8 @@
  * None of these calls counts or fails on purpose: the layer's counters and
  * its fault seam (IniFailHook) stay in the layer, around the calls.
  */
-#ifndef KESTRIN_CONFIG_INI_FILE_ACCESS_H
-#define KESTRIN_CONFIG_INI_FILE_ACCESS_H
+#ifndef KESTRIN_PROFILE_INI_FILE_ACCESS_H
+#define KESTRIN_PROFILE_INI_FILE_ACCESS_H
 
 #include <stddef.h>
 #include <stdint.h>

@@ -6,8 +6,8 @@
  * (the platform's best fit: an accented letter beyond the page becomes its
  * base letter) or to '?'.
  */
-#ifndef KESTRIN_CONFIG_WESTERN_CODE_PAGE_H
-#define KESTRIN_CONFIG_WESTERN_CODE_PAGE_H
+#ifndef KESTRIN_PROFILE_WESTERN_CODE_PAGE_H
+#define KESTRIN_PROFILE_WESTERN_CODE_PAGE_H
 
 /* The code point that byte stands for; every byte stands for one, and no
  * two for the same. */

@@ -24,8 +24,8 @@
  * a write would replace it with what little was read. IniFailedReads
  * counts such reads, so that a caller can tell them from a missing file.
  */
-#ifndef KESTRIN_CONFIG_INI_PROFILE_H
-#define KESTRIN_CONFIG_INI_PROFILE_H
+#ifndef KESTRIN_PROFILE_INI_PROFILE_H
+#define KESTRIN_PROFILE_INI_PROFILE_H
 
 #include <stddef.h>
 

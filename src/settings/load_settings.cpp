@@ -1,14 +1,16 @@
+#include "settings/load_settings.h"
+
 #include <stdio.h>
 #include <string.h>
 
-#include "config/always_trade_list.h"
-#include "config/settings_file.h"
-#include "config/settings_lock.h"
-#include "config/settings_section.h"
-#include "config/settings_session.h"
-#include "config/trade_options.h"
+#include "settings/always_trade_list.h"
+#include "settings/settings_file.h"
+#include "settings/settings_lock.h"
+#include "settings/settings_section.h"
+#include "settings/settings_work.h"
+#include "settings/trade_options.h"
 #include "host/tivmain.h"
-#include "plugin/plugin_identity.h"
+#include "identity/plugin_identity.h"
 #include "text/chat_line.h"
 #include "text/text.h"
 

@@ -1,4 +1,4 @@
-#include "config/always_trade_list.h"
+#include "settings/always_trade_list.h"
 
 #include <stdlib.h>
 #include <string.h>

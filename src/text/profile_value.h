@@ -1,8 +1,8 @@
 /* The one rule for what a single-key read of the settings file hands back,
  * shared by Kestrin's own INI layer and the section-based load, so the two
  * can never disagree about a value. */
-#ifndef KESTRIN_CONFIG_PROFILE_VALUE_H
-#define KESTRIN_CONFIG_PROFILE_VALUE_H
+#ifndef KESTRIN_TEXT_PROFILE_VALUE_H
+#define KESTRIN_TEXT_PROFILE_VALUE_H
 
 #include <stddef.h>
 

@@ -4,8 +4,8 @@
  * costs one call per section instead of one per key. A section too long for
  * the buffer is not trusted: its keys are then read one by one as before.
  */
-#ifndef KESTRIN_CONFIG_SETTINGS_SECTION_H
-#define KESTRIN_CONFIG_SETTINGS_SECTION_H
+#ifndef KESTRIN_SETTINGS_SETTINGS_SECTION_H
+#define KESTRIN_SETTINGS_SETTINGS_SECTION_H
 
 #include <stddef.h>
 

@@ -1,6 +1,6 @@
 /* The plug-in's name and the full name of its settings file. */
-#ifndef KESTRIN_PLUGIN_IDENTITY_H
-#define KESTRIN_PLUGIN_IDENTITY_H
+#ifndef KESTRIN_IDENTITY_PLUGIN_IDENTITY_H
+#define KESTRIN_IDENTITY_PLUGIN_IDENTITY_H
 
 #include <stddef.h>
 

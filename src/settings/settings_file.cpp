@@ -1,20 +1,19 @@
-#include "config/settings_file.h"
+#include "settings/settings_file.h"
 
 #include <ctype.h>
 #include <stdio.h>
 #include <string.h>
 
-#include "config/settings_lock.h"
-#include "config/settings_session.h"
-#include "plugin/plugin_identity.h"
+#include "settings/settings_lock.h"
+#include "identity/plugin_identity.h"
 
 #if defined(_WIN32)
 #  include <windows.h>
 #else
 #  include <time.h>
 
-#  include "config/ini_file_access.h"
-#  include "config/ini_profile.h"
+#  include "profile/ini_file_access.h"
+#  include "profile/ini_profile.h"
 #endif
 
 void SettingsReadString(const char* section, const char* key, const char* def, char* buffer, size_t size)
@@ -353,7 +352,6 @@ void SettingsRelease()
     IniForget();
 #endif
     ReleaseSettingsLock();
-    ForgetLoadHistory();
 }
 
 void SettingsForgetFile()

@@ -1,10 +1,10 @@
-#include "config/settings_lock.h"
+#include "settings/settings_lock.h"
 
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
-#include "plugin/plugin_identity.h"
+#include "identity/plugin_identity.h"
 
 #if defined(_WIN32)
 #  include <windows.h>
@@ -15,7 +15,7 @@
 #  include <time.h>
 #  include <unistd.h>
 
-#  include "config/ini_file_access.h"
+#  include "profile/ini_file_access.h"
 #endif
 
 static int Depth;

@@ -1,4 +1,4 @@
-#include "config/profile_value.h"
+#include "text/profile_value.h"
 
 #include <string.h>
 

@@ -5,8 +5,8 @@
  * ComposeSettingsPath) reads give their defaults and writes do nothing, so
  * no other file is ever read or written in its place.
  */
-#ifndef KESTRIN_CONFIG_SETTINGS_FILE_H
-#define KESTRIN_CONFIG_SETTINGS_FILE_H
+#ifndef KESTRIN_SETTINGS_SETTINGS_FILE_H
+#define KESTRIN_SETTINGS_SETTINGS_FILE_H
 
 #include <stddef.h>
 #include <stdint.h>

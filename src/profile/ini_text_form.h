@@ -8,8 +8,8 @@
  * and get back 8-bit text; for a Unicode file it goes through the Western
  * code page on the way, as the platform's 8-bit functions convert it.
  */
-#ifndef KESTRIN_CONFIG_INI_TEXT_FORM_H
-#define KESTRIN_CONFIG_INI_TEXT_FORM_H
+#ifndef KESTRIN_PROFILE_INI_TEXT_FORM_H
+#define KESTRIN_PROFILE_INI_TEXT_FORM_H
 
 #include <stddef.h>
 

@@ -1,0 +1,364 @@
+#include "profile/ini_parsed_file.h"
+
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+
+/* The layer's counters and fault seam (ini_profile.h). */
+IniCounters IniStats;
+int (*IniFailHook)(IniStep step);
+unsigned long IniFailedReads;
+
+namespace ini {
+
+ParsedFile Parsed;
+
+bool Fails(IniStep step)
+{
+    return IniFailHook && IniFailHook(step) != 0;
+}
+
+bool IsProfileSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0x1a;
+}
+
+void Trim(const char** start, const char** end)
+{
+    while (*start < *end && IsProfileSpace(**start))
+        (*start)++;
+    while (*end > *start && IsProfileSpace((*end)[-1]))
+        (*end)--;
+}
+
+char* CopyRange(const char* start, const char* end)
+{
+    size_t n = (size_t)(end - start);
+    char* copy = (char*)malloc(n + 1);
+    if (!copy)
+        return NULL;
+    memcpy(copy, start, n);
+    copy[n] = '\0';
+    return copy;
+}
+
+char* CopyString(const char* text)
+{
+    return CopyRange(text, text + strlen(text));
+}
+
+bool SameNameIgnoringCase(const char* stored, const char* start, const char* end)
+{
+    const char* p = start;
+    for (; p < end; p++, stored++) {
+        char a = *stored, b = *p;
+        if (a == '\0')
+            return false;
+        if (a >= 'A' && a <= 'Z')
+            a = (char)(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z')
+            b = (char)(b - 'A' + 'a');
+        if (a != b)
+            return false;
+    }
+    return *stored == '\0';
+}
+
+void FreeSection(IniSection* section)
+{
+    for (size_t i = 0; i < section->count; i++) {
+        free(section->keys[i].name);
+        free(section->keys[i].value);
+    }
+    free(section->keys);
+    free(section->name);
+    section->keys = NULL;
+    section->count = section->capacity = 0;
+    section->name = NULL;
+}
+
+void FreeParsed()
+{
+    for (size_t i = 0; i < Parsed.count; i++)
+        FreeSection(&Parsed.sections[i]);
+    free(Parsed.sections);
+    Parsed.sections = NULL;
+    Parsed.count = Parsed.capacity = 0;
+    Parsed.valid = false;
+    Parsed.unreadable = false;
+    Parsed.form = IniFormPlain;
+}
+
+IniSection* AppendSection(char* ownedName)
+{
+    if (!ownedName)
+        return NULL;
+    if (Parsed.count == Parsed.capacity) {
+        size_t capacity = Parsed.capacity ? Parsed.capacity * 2 : 8;
+        IniSection* grown = (IniSection*)realloc(Parsed.sections, capacity * sizeof *grown);
+        if (!grown) {
+            free(ownedName);
+            return NULL;
+        }
+        Parsed.sections = grown;
+        Parsed.capacity = capacity;
+    }
+    IniSection* section = &Parsed.sections[Parsed.count++];
+    section->name = ownedName;
+    section->keys = NULL;
+    section->count = section->capacity = 0;
+    return section;
+}
+
+/* Takes ownership of name and value; both are freed on failure. */
+IniKey* AppendKey(IniSection* section, char* name, char* value)
+{
+    if (!name) {
+        free(value);
+        return NULL;
+    }
+    if (section->count == section->capacity) {
+        size_t capacity = section->capacity ? section->capacity * 2 : 8;
+        IniKey* grown = (IniKey*)realloc(section->keys, capacity * sizeof *grown);
+        if (!grown) {
+            free(name);
+            free(value);
+            return NULL;
+        }
+        section->keys = grown;
+        section->capacity = capacity;
+    }
+    IniKey* key = &section->keys[section->count++];
+    key->name = name;
+    key->value = value;
+    return key;
+}
+
+/* Builds the sections from the file's text, line by line. A line ends at
+ * any run of CR and LF bytes, so CR-only files and a lone CR inside a line
+ * split as the platform splits them. A NUL byte is text like any other while
+ * the line is split at its '=' and trimmed; a name or value that holds one
+ * then ends there, as a C string does. */
+bool ParseText(const char* text, size_t length)
+{
+    IniSection* current = AppendSection(CopyString(""));
+    if (!current)
+        return false;
+    const char* end = text + length;
+    const char* line = text;
+    while (line < end) {
+        const char* lineEnd = line;
+        while (lineEnd < end && *lineEnd != '\n' && *lineEnd != '\r')
+            lineEnd++;
+        const char* next = lineEnd;
+        while (next < end && (*next == '\n' || *next == '\r'))
+            next++;
+        const char* start = line;
+        Trim(&start, &lineEnd);
+        line = next;
+        if (start == lineEnd)
+            continue;
+        if (*start == '[') {
+            const char* close = NULL;
+            for (const char* p = lineEnd; p > start; p--)
+                if (p[-1] == ']') {
+                    close = p - 1;
+                    break;
+                }
+            if (close) {
+                const char* nameStart = start + 1;
+                const char* nameEnd = close;
+                Trim(&nameStart, &nameEnd);
+                current = AppendSection(CopyRange(nameStart, nameEnd));
+                if (!current)
+                    return false;
+                continue;
+            }
+        }
+        const char* equals = (const char*)memchr(start, '=', (size_t)(lineEnd - start));
+        char* name;
+        char* value = NULL;
+        if (equals) {
+            const char* nameEnd = equals;
+            const char* nameStart = start;
+            Trim(&nameStart, &nameEnd);
+            const char* valueStart = equals + 1;
+            const char* valueEnd = lineEnd;
+            Trim(&valueStart, &valueEnd);
+            name = CopyRange(nameStart, nameEnd);
+            value = CopyRange(valueStart, valueEnd);
+            if (!value) {
+                free(name);
+                return false;
+            }
+        } else {
+            name = CopyRange(start, lineEnd);
+        }
+        if (!AppendKey(current, name, value))
+            return false;
+    }
+    return true;
+}
+
+/* The file's identity now; every look is counted, since looks are what a
+ * frame may spend on the file. */
+FileIdentity Identify(const char* native)
+{
+    IniStats.looks++;
+    return IniLookAtFile(native);
+}
+
+bool SameIdentity(const FileIdentity& a, const FileIdentity& b)
+{
+    return a.exists == b.exists && a.regular == b.regular && a.writable == b.writable &&
+           a.size == b.size && a.modifiedSeconds == b.modifiedSeconds &&
+           a.modifiedNanoseconds == b.modifiedNanoseconds && a.device == b.device &&
+           a.inode == b.inode && a.mode == b.mode;
+}
+
+/* The whole file's bytes into a new buffer. False when any of it cannot be
+ * had: the file cannot be opened, a read fails, fewer bytes come than the
+ * file holds, or there is no memory for them. A file that is not a regular
+ * file is never opened for reading (a FIFO would block the game). */
+bool ReadWholeFile(const char* native, FileIdentity* id, char** out, size_t* outLength)
+{
+    *out = NULL;
+    *outLength = 0;
+    size_t length = 0, capacity = 0;
+    char* text = NULL;
+    bool ok = true;
+    int fd = Fails(IniStepReadOpen) ? -1 : IniOpenForReading(native, id);
+    if (fd < 0)
+        return false;
+    for (;;) {
+        if (length == capacity) {
+            size_t grown = capacity ? capacity * 2 : (size_t)id->size + 1;
+            char* bigger = Fails(IniStepReadMemory) ? NULL : (char*)realloc(text, grown);
+            if (!bigger) {
+                ok = false;
+                break;
+            }
+            text = bigger;
+            capacity = grown;
+        }
+        /* A failing read step ends the file early, as a short read does. */
+        size_t got = 0;
+        if (!Fails(IniStepRead) && !IniReadSome(fd, text + length, capacity - length, &got)) {
+            ok = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        length += got;
+    }
+    IniCloseReading(fd);
+    if (ok && (int64_t)length < id->size)
+        ok = false;
+    if (!ok) {
+        free(text);
+        return false;
+    }
+    *out = text;
+    *outLength = length;
+    return true;
+}
+
+/* Reads the file into Parsed unless what is kept is still the file on disk.
+ * A missing file parses as empty. A file that is there but cannot be read
+ * whole is remembered as unreadable: reads give their defaults, and no write
+ * touches it, since a write would replace the file with what little was
+ * read. */
+bool Refresh(const char* path)
+{
+    char native[NativePathSize];
+    IniNativePath(path, native, sizeof native);
+    FileIdentity id = Identify(native);
+    if ((Parsed.valid || Parsed.unreadable) && strcmp(Parsed.path, native) == 0 && SameIdentity(Parsed.identity, id)) {
+        /* Every read of an unreadable file counts, not just the first. */
+        if (Parsed.unreadable)
+            IniFailedReads++;
+        return Parsed.valid;
+    }
+    FreeParsed();
+    memcpy(Parsed.path, native, sizeof native);
+    char* raw = NULL;
+    size_t length = 0;
+    if (id.exists && (!id.regular || !ReadWholeFile(native, &id, &raw, &length))) {
+        Parsed.identity = id;
+        Parsed.unreadable = true;
+        IniFailedReads++;
+        return false;
+    }
+    Parsed.identity = id;
+    IniStats.parses++;
+    IniTextForm form = IniFormPlain;
+    const char* text = "";
+    size_t textLength = 0;
+    char* decoded = NULL;
+    if (!IniDecodeText(raw ? raw : "", length, &form, &text, &textLength, &decoded)) {
+        free(raw);
+        Parsed.unreadable = true;
+        IniFailedReads++;
+        return false;
+    }
+    bool ok = ParseText(text, textLength);
+    free(decoded);
+    free(raw);
+    if (!ok) {
+        FreeParsed();
+        Parsed.unreadable = true;
+        memcpy(Parsed.path, native, sizeof native);
+        Parsed.identity = id;
+        IniFailedReads++;
+        return false;
+    }
+    Parsed.form = form;
+    Parsed.valid = true;
+    return true;
+}
+
+IniSection* FindSection(const char* name)
+{
+    const char* start = name;
+    const char* end = name + strlen(name);
+    Trim(&start, &end);
+    for (size_t i = 0; i < Parsed.count; i++)
+        if (SameNameIgnoringCase(Parsed.sections[i].name, start, end))
+            return &Parsed.sections[i];
+    return NULL;
+}
+
+IniKey* FindKey(IniSection* section, const char* name)
+{
+    const char* start = name;
+    const char* end = name + strlen(name);
+    Trim(&start, &end);
+    for (size_t i = 0; i < section->count; i++)
+        if (SameNameIgnoringCase(section->keys[i].name, start, end))
+            return &section->keys[i];
+    return NULL;
+}
+
+/* A caller's name or value in the parsed file's own form; NULL, counted as
+ * a read that failed, when there is no memory for it. */
+const char* Inward(const char* text, char** owned)
+{
+    const char* inward = IniInward(text, Parsed.form, owned);
+    if (!inward)
+        IniFailedReads++;
+    return inward;
+}
+
+/* A parsed name or value as the caller gets it; NULL, counted as a read
+ * that failed, when there is no memory for it. */
+const char* Outward(const char* text, char** owned)
+{
+    const char* outward = IniOutward(text, Parsed.form, owned);
+    if (!outward)
+        IniFailedReads++;
+    return outward;
+}
+
+} /* namespace ini */

@@ -1,0 +1,83 @@
+/*
+ * The one INI file Kestrin's own layer keeps parsed (the host uses a single
+ * settings file), shared by the reads (ini_reads.cpp) and the rewrite
+ * (ini_rewrite.cpp) and by nothing outside src/profile/. The copy is read
+ * again whenever the file on disk is not the one parsed (size, modification
+ * time, identity); names are looked up as the platform looks them up.
+ */
+#ifndef KESTRIN_PROFILE_INI_PARSED_FILE_H
+#define KESTRIN_PROFILE_INI_PARSED_FILE_H
+
+#include <stddef.h>
+
+#include "profile/ini_file_access.h"
+#include "profile/ini_profile.h"
+#include "profile/ini_text_form.h"
+
+namespace ini {
+
+struct IniKey {
+    char* name;
+    char* value; /* NULL for a line without '=' */
+};
+
+struct IniSection {
+    char* name;
+    IniKey* keys;
+    size_t count;
+    size_t capacity;
+};
+
+enum { NativePathSize = 4096 };
+
+/* The one file kept parsed: the host uses a single settings file. */
+struct ParsedFile {
+    bool valid;
+    bool unreadable; /* the file at identity could not be read: nothing is written */
+    IniTextForm form; /* the form the file is written back in */
+    char path[NativePathSize];
+    FileIdentity identity;
+    IniSection* sections;
+    size_t count;
+    size_t capacity;
+};
+
+extern ParsedFile Parsed;
+
+/* True when the fault seam (IniFailHook) fails this step. */
+bool Fails(IniStep step);
+/* The blanks the platform trims around names and values. */
+bool IsProfileSpace(char c);
+/* Moves start and end inward past blanks. */
+void Trim(const char** start, const char** end);
+/* A new NUL-terminated copy of [start, end) or of text; NULL without memory. */
+char* CopyRange(const char* start, const char* end);
+char* CopyString(const char* text);
+/* True when stored equals [start, end) without ASCII case. */
+bool SameNameIgnoringCase(const char* stored, const char* start, const char* end);
+/* Frees a section's keys and name, or every section of Parsed. */
+void FreeSection(IniSection* section);
+void FreeParsed();
+/* Appends a section to Parsed or a key to a section, taking ownership of
+ * the texts; NULL, with them freed, without memory. */
+IniSection* AppendSection(char* ownedName);
+IniKey* AppendKey(IniSection* section, char* name, char* value);
+/* Builds Parsed's sections from the file's decoded text. */
+bool ParseText(const char* text, size_t length);
+/* One counted look at the file, and whether two looks show the same file. */
+FileIdentity Identify(const char* native);
+bool SameIdentity(const FileIdentity& a, const FileIdentity& b);
+/* Brings Parsed up to the file at path; false when it cannot be read. */
+bool Refresh(const char* path);
+/* The first section or key of the name, names trimmed and compared
+ * without ASCII case; NULL when there is none. */
+IniSection* FindSection(const char* name);
+IniKey* FindKey(IniSection* section, const char* name);
+/* A caller's text in the parsed file's form, or a parsed text in the
+ * caller's; NULL, counted as a failed read, without memory. */
+const char* Inward(const char* text, char** owned);
+const char* Outward(const char* text, char** owned);
+
+} /* namespace ini */
+
+#endif
