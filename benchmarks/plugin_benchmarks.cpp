@@ -100,14 +100,20 @@ void OpenTrade()
     }
 }
 
-void BM_PulseWindowClosed(benchmark::State& state)
+/* Frames of the window as the benchmark left it, with their costs. */
+void MeasureFrames(Session& s, benchmark::State& state)
 {
-    Session s(Settings(0));
     Costs costs;
     costs.Start();
     for (auto _ : state)
         s.module.OnPulse();
     costs.Report(state);
+}
+
+void BM_PulseWindowClosed(benchmark::State& state)
+{
+    Session s(Settings(0));
+    MeasureFrames(s, state);
 }
 BENCHMARK(BM_PulseWindowClosed);
 
@@ -115,11 +121,7 @@ void BM_PulseWindowOpenNotReady(benchmark::State& state)
 {
     Session s(Settings(0));
     OpenTrade();
-    Costs costs;
-    costs.Start();
-    for (auto _ : state)
-        s.module.OnPulse();
-    costs.Report(state);
+    MeasureFrames(s, state);
 }
 BENCHMARK(BM_PulseWindowOpenNotReady);
 
@@ -134,11 +136,7 @@ void BM_PulseDecidedLatched(benchmark::State& state)
     sim::Game().hisReady = true;
     s.module.OnPulse();
     sim::ClearEvents();
-    Costs costs;
-    costs.Start();
-    for (auto _ : state)
-        s.module.OnPulse();
-    costs.Report(state);
+    MeasureFrames(s, state);
 }
 BENCHMARK(BM_PulseDecidedLatched);
 
@@ -154,11 +152,7 @@ void BM_PulseAcceptWaitingOnItsDelay(benchmark::State& state)
     sim::Game().hisReady = true;
     s.module.OnPulse();
     sim::ClearEvents();
-    Costs costs;
-    costs.Start();
-    for (auto _ : state)
-        s.module.OnPulse();
-    costs.Report(state);
+    MeasureFrames(s, state);
 }
 BENCHMARK(BM_PulseAcceptWaitingOnItsDelay);
 
@@ -174,11 +168,7 @@ void BM_PulseCancelWaitingOnItsDelay(benchmark::State& state)
     sim::Game().hisReady = true;
     s.module.OnPulse();
     sim::ClearEvents();
-    Costs costs;
-    costs.Start();
-    for (auto _ : state)
-        s.module.OnPulse();
-    costs.Report(state);
+    MeasureFrames(s, state);
 }
 BENCHMARK(BM_PulseCancelWaitingOnItsDelay);
 
