@@ -14,21 +14,7 @@
 
 namespace {
 
-struct Snapshot {
-    TradeOptionsRecord options;
-    std::vector<std::string> names;
-};
-
-Snapshot Take()
-{
-    Snapshot s;
-    s.options = TradeOptions;
-    for (int i = 0; i < TradeNameCount(); i++)
-        s.names.push_back(TradeNameAt(i));
-    return s;
-}
-
-bool Same(const Snapshot& a, const Snapshot& b)
+bool Same(const FuzzHeld& a, const FuzzHeld& b)
 {
     return memcmp(&a.options, &b.options, sizeof a.options) == 0 && a.names == b.names;
 }
@@ -51,11 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::vector<char> args(length + 2048, '\0');
         memcpy(args.data(), data + start, length);
         AutoTradeCommand(nullptr, args.data());
-        Snapshot after = Take();
+        FuzzHeld after = FuzzTakeHeld();
         FuzzCheck(TradeNameCount() <= MaxTradeNames, "at most 100 names");
         IniForget();
         LoadSettings();
-        FuzzCheck(Same(after, Take()), "memory is what a fresh load of the file gives");
+        FuzzCheck(Same(after, FuzzTakeHeld()), "memory is what a fresh load of the file gives");
         commands++;
         start = end + 1;
     }

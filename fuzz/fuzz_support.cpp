@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "profile/ini_profile.h"
+#include "settings/always_trade_list.h"
 #include "plugin/lifecycle.h"
 #include "sim_host.h"
 #include "temp_directory.h"
@@ -81,6 +82,15 @@ std::string FuzzReadKey(const char* section, const char* key)
     char buffer[2048];
     IniGetString(section, key, "(missing)", buffer, sizeof buffer, FuzzSettingsPath().c_str());
     return buffer;
+}
+
+FuzzHeld FuzzTakeHeld()
+{
+    FuzzHeld held;
+    held.options = TradeOptions;
+    for (int i = 0; i < TradeNameCount(); i++)
+        held.names.push_back(TradeNameAt(i));
+    return held;
 }
 
 void FuzzCheck(bool ok, const char* what)

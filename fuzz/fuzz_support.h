@@ -10,6 +10,9 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
+
+#include "settings/trade_options.h"
 
 /* Loads the plug-in's state afresh on the settings file text (none when
  * text is NULL): the list emptied, the parsed file forgotten, attach and
@@ -23,6 +26,13 @@ std::string FuzzReadSettings();
 
 /* Reads key from the settings file as the plug-in's layer does. */
 std::string FuzzReadKey(const char* section, const char* key);
+
+/* What the plug-in holds in memory: its options and its list. */
+struct FuzzHeld {
+    TradeOptionsRecord options;
+    std::vector<std::string> names;
+};
+FuzzHeld FuzzTakeHeld();
 
 /* Aborts with a message when ok is false, so the fuzzer reports it. */
 void FuzzCheck(bool ok, const char* what);

@@ -20,20 +20,6 @@ namespace {
 
 unsigned long FailedReadsAtStart;
 
-struct Held {
-    TradeOptionsRecord options;
-    std::vector<std::string> names;
-};
-
-Held Take()
-{
-    Held held;
-    held.options = TradeOptions;
-    for (int i = 0; i < TradeNameCount(); i++)
-        held.names.push_back(TradeNameAt(i));
-    return held;
-}
-
 bool SameOptions(const TradeOptionsRecord& a, const TradeOptionsRecord& b)
 {
     return a.AutoAcceptEveryone == b.AutoAcceptEveryone && a.ReportTradeReject == b.ReportTradeReject &&
@@ -45,13 +31,13 @@ bool SameOptions(const TradeOptionsRecord& a, const TradeOptionsRecord& b)
  * (nothing kept from before), and that file was read. */
 void CheckMemoryIsTheFile(const char* after)
 {
-    Held held = Take();
+    FuzzHeld held = FuzzTakeHeld();
     IniForget();
     LoadSettings();
     std::string what = std::string("after ") + after + ": ";
     FuzzCheck(IniFailedReads == FailedReadsAtStart, (what + "every file is read, Kestrin's own included").c_str());
     FuzzCheck(SameOptions(held.options, TradeOptions), (what + "the options in memory are the file's").c_str());
-    FuzzCheck(held.names == Take().names, (what + "the list in memory is the file's").c_str());
+    FuzzCheck(held.names == FuzzTakeHeld().names, (what + "the list in memory is the file's").c_str());
 }
 
 void CheckNormalForm()
