@@ -15,7 +15,7 @@ void PluginInitialize();
 /* Removes /autotrade and drops a press waiting on its delay. Nothing is
  * saved. */
 void PluginShutdown();
-/* One frame, only in the in-game state: a load left by InitializePlugin
+/* One frame, only in the in-game state: a load left by PluginInitialize
  * when the lock is free within the frame's share, then the trade watcher.
  * Any other state drops a press waiting on its delay. */
 void PluginPulse();

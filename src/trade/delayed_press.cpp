@@ -14,8 +14,6 @@
 
 DelayedPressRecord DelayedPress;
 
-static const char TraderNameExpression[] = TRADER_NAME_EXPRESSION;
-
 void StartDelayedPress()
 {
     DelayedPress.Accept = !TradeState.Rejected;
@@ -34,8 +32,7 @@ void ForgetDelayedPress()
  * two frames: only the name tells. */
 static bool SameTrader(char* buffer)
 {
-    memcpy(buffer, TraderNameExpression, sizeof TraderNameExpression);
-    ParseMacroData(buffer);
+    ReadTraderName(buffer);
     return strcmp(buffer, TradeState.TraderName) == 0;
 }
 

@@ -27,6 +27,12 @@ void BuildCancelCommand()
     TradeState.Deferred = TradeOptions.AutoDelay != 0;
 }
 
+void BuildPopupCommand()
+{
+    TradeState.Deferred = false;
+    CopyText(TradeState.ResponseCommand, sizeof TradeState.ResponseCommand, "/popup Manually accept or reject");
+}
+
 void BuildImmediateCancelCommand()
 {
     CopyText(TradeState.ResponseCommand, sizeof TradeState.ResponseCommand,

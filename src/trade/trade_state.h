@@ -34,6 +34,9 @@ void BuildAcceptCommand();
  * whether it waits on AutoDelay, as it does whenever AutoDelay is not 0. */
 void BuildCancelCommand();
 
+/* Writes the popup that leaves the trade to the player, never deferred. */
+void BuildPopupCommand();
+
 /* Writes the Cancel button command, for a press made at once whatever
  * AutoDelay; Deferred is left as it is. */
 void BuildImmediateCancelCommand();

@@ -14,8 +14,6 @@
 #include "trade/trade_state.h"
 #include "trade/window_tests.h"
 
-static const char TraderNameExpression[] = TRADER_NAME_EXPRESSION;
-
 static char NameScratch[TextBufferSize];
 
 /* A trader who is not on the list while AutoAcceptEveryone is off is
@@ -28,9 +26,8 @@ static void ApplyAlwaysTradeGate()
         BuildCancelCommand();
         ComposeTell("I'm not interested in anything you have");
     } else {
-        CopyText(TradeState.ResponseCommand, sizeof TradeState.ResponseCommand, "/popup Manually accept or reject");
+        BuildPopupCommand();
         CopyText(TradeState.TellCommand, sizeof TradeState.TellCommand, " ");
-        TradeState.Deferred = false;
     }
     TradeState.Rejected = true;
     TradeState.Handled = true;
@@ -61,8 +58,7 @@ void RunTradeWatcher()
     if (TradeState.Handled)
         return;
 
-    memcpy(NameScratch, TraderNameExpression, sizeof TraderNameExpression);
-    ParseMacroData(NameScratch);
+    ReadTraderName(NameScratch);
     CopyText(TradeState.TraderName, sizeof TradeState.TraderName, NameScratch);
 
     RefreshSettingsIfChanged();

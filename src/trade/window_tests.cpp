@@ -2,8 +2,11 @@
 
 #include <string.h>
 
+#include "host/tivmain.h"
 #include "trade/trade_expressions.h"
 #include "trade/trade_state.h"
+
+static const char TraderNameExpression[] = TRADER_NAME_EXPRESSION;
 
 static const char WindowTests[WindowTestCount][64] = {
     "${Window[tradewnd].Open}",
@@ -34,4 +37,10 @@ bool OwnSideEmpty(char* buffer)
         if (!WindowTestPasses(buffer, i))
             return false;
     return true;
+}
+
+void ReadTraderName(char* buffer)
+{
+    memcpy(buffer, TraderNameExpression, sizeof TraderNameExpression);
+    ParseMacroData(buffer);
 }

@@ -25,4 +25,8 @@ bool WindowTestPasses(char* buffer, int test);
  * buffer (2048 bytes) is reused for each. */
 bool OwnSideEmpty(char* buffer);
 
+/* Writes the trader-name expression into buffer (2048 bytes) and expands
+ * it there: the name as the window shows it, untrimmed. */
+void ReadTraderName(char* buffer);
+
 #endif
