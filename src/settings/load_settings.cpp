@@ -266,7 +266,7 @@ void RefreshSettingsIfChanged()
     if (!LoadedOnce)
         return;
     if (StartPending) {
-        LoadAtStart(FrameWaitMs);
+        RetryStartLoad();
         return;
     }
     if (!SettingsFileChanged())
