@@ -5,6 +5,7 @@
 #include "command/status_display.h"
 #include "settings/always_trade_list.h"
 #include "settings/load_settings.h"
+#include "settings/option_table.h"
 #include "settings/settings_file.h"
 #include "settings/settings_session.h"
 #include "settings/trade_options.h"
@@ -12,23 +13,6 @@
 #include "identity/plugin_identity.h"
 #include "text/chat_line.h"
 #include "text/text.h"
-
-/* The flag field of TradeOptions for flag. */
-static bool* FlagField(TradeFlag flag)
-{
-    switch (flag) {
-    case FlagAutoAcceptEveryone:
-        return &TradeOptions.AutoAcceptEveryone;
-    case FlagReportTradeReject:
-        return &TradeOptions.ReportTradeReject;
-    case FlagEchoTradeInfo:
-        return &TradeOptions.EchoTradeInfo;
-    case FlagAllowGoldandLowerDump:
-        return &TradeOptions.AllowGoldandLowerDump;
-    default:
-        return &TradeOptions.AutoReject;
-    }
-}
 
 /* Stores one key of Settings as one change of the file and loads it back:
  * memory then holds what the file holds. */
@@ -42,17 +26,38 @@ static void StoreSetting(const char* key, const char* value)
 /* Sets the flag, or with invert flips what the file holds now (read again
  * when another client changed it), so two clients' toggles are two flips.
  * Told as done only when the file, read back, holds it. */
-static void ChangeFlag(TradeFlag flag, bool invert, bool set)
+static void ChangeFlag(const FlagOption* flag, bool invert, bool set)
 {
     if (!BeginSettingsChange())
         return;
-    bool want = invert ? !*FlagField(flag) : set;
-    StoreSetting(SettingsFlagKeys[flag], want ? "TRUE" : "FALSE");
-    if (*FlagField(flag) == want)
-        WriteChatLine("%s is now: %s", SettingsFlagKeys[flag], StateWord(want));
+    bool want = invert ? !(TradeOptions.*flag->Field) : set;
+    StoreSetting(flag->Key, FlagText(want));
+    if (TradeOptions.*flag->Field == want)
+        WriteChatLine("%s is now: %s", flag->Key, StateWord(want));
     else
         TellNotSaved();
     EndSettingsChange();
+}
+
+/* Changes the flag whose sub-command the whole text is, in the table's
+ * order; false when it names none. */
+static bool ChangeFlagNamedBy(const char* args)
+{
+    for (int i = 0; i < FlagOptionCount; i++) {
+        const FlagOption* flag = &FlagOptions[i];
+        if (flag->Change == FlagSetByOnOff) {
+            bool on = EqualIgnoringCase(args, "TRUE") || EqualIgnoringCase(args, "ON");
+            bool off = EqualIgnoringCase(args, "FALSE") || EqualIgnoringCase(args, "OFF");
+            if (on || off) {
+                ChangeFlag(flag, false, on);
+                return true;
+            }
+        } else if (EqualIgnoringCase(args, flag->Word)) {
+            ChangeFlag(flag, true, false);
+            return true;
+        }
+    }
+    return false;
 }
 
 static void SetDelay(const char* args)
@@ -107,18 +112,8 @@ void AutoTradeCommand(void* player, char* args)
     }
     if (EqualIgnoringCase(args, "help"))
         ShowStatus(true);
-    else if (EqualIgnoringCase(args, "TRUE") || EqualIgnoringCase(args, "ON"))
-        ChangeFlag(FlagAutoAcceptEveryone, false, true);
-    else if (EqualIgnoringCase(args, "FALSE") || EqualIgnoringCase(args, "OFF"))
-        ChangeFlag(FlagAutoAcceptEveryone, false, false);
-    else if (EqualIgnoringCase(args, "report"))
-        ChangeFlag(FlagReportTradeReject, true, false);
-    else if (EqualIgnoringCase(args, "echo"))
-        ChangeFlag(FlagEchoTradeInfo, true, false);
-    else if (EqualIgnoringCase(args, "gold"))
-        ChangeFlag(FlagAllowGoldandLowerDump, true, false);
-    else if (EqualIgnoringCase(args, "reject"))
-        ChangeFlag(FlagAutoReject, true, false);
+    else if (ChangeFlagNamedBy(args))
+        return;
     else if (EqualIgnoringCase(first, "delay"))
         SetDelay(args);
     else if (EqualIgnoringCase(first, "list"))

@@ -1,6 +1,7 @@
 #include "command/status_display.h"
 
 #include "settings/always_trade_list.h"
+#include "settings/option_table.h"
 #include "settings/trade_options.h"
 #include "host/tivmain.h"
 #include "identity/plugin_identity.h"
@@ -8,13 +9,9 @@
 
 static const double VersionNumber = 2.32;
 
-static const char* const HelpLines[] = {
-    "You can view the current settings by typing /autotrade",
-    "You can set auto-accepting with everyone by typing '/autotrade on' or '/autotrade off'",
-    "You can toggle reporting trade reject to person trading by typing /autotrade report",
-    "You can toggle echoing trade information in the Tiv window by typing /autotrade echo",
-    "You can toggle allowing receiving gold and lower (Gold, Silver, or Copper Dump) by typing /autotrade gold",
-    "You can toggle rejecting trades automatically by typing /autotrade reject",
+/* The help: this line, then each flag's line from the table, then these. */
+static const char* const HelpHead = "You can view the current settings by typing /autotrade";
+static const char* const HelpTail[] = {
     "You can add someone to your list of people to always trade with by typing /autotrade <CharName>",
     "You can remove someone from your list of people to always trade with by typing /autotrade remove <CharName>",
     "You can display your list of people to always trade with by typing /autotrade list",
@@ -31,15 +28,15 @@ void ShowStatus(bool showHelp)
     WriteChatLine("%s::Version [\ag%3.2f\ax] by Wendrel", PluginName, VersionNumber);
     WriteChatLine("%s", ChatSeparatorLine);
     if (showHelp) {
-        for (const char* line : HelpLines)
+        WriteChatColor(HelpHead, 2, 0);
+        for (int i = 0; i < FlagOptionCount; i++)
+            WriteChatColor(FlagOptions[i].HelpLine, 2, 0);
+        for (const char* line : HelpTail)
             WriteChatColor(line, 2, 0);
         WriteChatLine("%s", ChatSeparatorLine);
     }
-    WriteChatLine("Status AutoAcceptEveryone is Currently: %s", StateWord(TradeOptions.AutoAcceptEveryone));
-    WriteChatLine("Status ReportTradeReject is Currently: %s", StateWord(TradeOptions.ReportTradeReject));
-    WriteChatLine("Status EchoTradeInfo is Currently: %s", StateWord(TradeOptions.EchoTradeInfo));
-    WriteChatLine("Status AllowGoldandLowerDump is Currently: %s", StateWord(TradeOptions.AllowGoldandLowerDump));
-    WriteChatLine("Status AutoReject is Currently: %s", StateWord(TradeOptions.AutoReject));
+    for (int i = 0; i < FlagOptionCount; i++)
+        WriteChatLine("Status %s is Currently: %s", FlagOptions[i].Key, StateWord(TradeOptions.*FlagOptions[i].Field));
     WriteChatLine("Status AutoDelay is Currently: %d (%.02f secs)", (int)TradeOptions.AutoDelay,
                   TradeOptions.AutoDelay / 10.0);
     WriteChatLine("There are <%d> name(s) in your list of people to always trade with", TradeNameCount());

@@ -1,8 +1,9 @@
 #ifndef KESTRIN_COMMAND_STATUS_DISPLAY_H
 #define KESTRIN_COMMAND_STATUS_DISPLAY_H
 
-/* Shows the version line, the help when asked, every option and the size
- * of the always-trade list: 10 lines, or 21 with help. Changes nothing. */
+/* Shows the version line, the help when asked, every option (the flags in
+ * the option table's order, then the delay) and the size of the
+ * always-trade list. Changes nothing. */
 void ShowStatus(bool showHelp);
 
 /* "\agON" or "\arOFF". */

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "settings/always_trade_list.h"
+#include "settings/option_table.h"
 #include "settings/settings_file.h"
 #include "settings/settings_lock.h"
 #include "settings/settings_section.h"
@@ -20,12 +21,9 @@ TradeOptionsRecord TradeOptions;
  * host's stack. */
 static SettingsSectionRecord Section;
 
-const char* const SettingsFlagKeys[TradeFlagCount] = {"AutoAcceptEveryone", "ReportTradeReject", "EchoTradeInfo",
-                                                       "AllowGoldandLowerDump", "AutoReject"};
-
 /* Whether the file already holds each flag in normal form: its write would
  * change nothing, so it is not made. */
-static bool FlagHeldNormal[TradeFlagCount];
+static bool FlagHeldNormal[MaxFlagOptions];
 
 /* What this client knows of its loads. */
 static bool LoadedOnce;           /* InitializePlugin's load has run */
@@ -46,14 +44,16 @@ static bool ReadsAsTrue(const char* value)
     return EqualIgnoringCase(head, "TRUE");
 }
 
-/* Reads flag number i (default "TRUE") from the Settings section as read,
- * and notes whether the file holds it in normal form already. */
+/* Reads the flag of row i (its default when the key is absent) from the
+ * Settings section as read, and notes whether the file holds it in normal
+ * form already. */
 static bool ReadFlag(int i)
 {
+    const FlagOption* flag = &FlagOptions[i];
     char value[TextBufferSize];
-    SectionValue(&Section, SettingsFlagKeys[i], "TRUE", value, sizeof value);
+    SectionValue(&Section, flag->Key, FlagText(flag->Default), value, sizeof value);
     bool set = ReadsAsTrue(value);
-    FlagHeldNormal[i] = SectionHolds(&Section, SettingsFlagKeys[i], set ? "TRUE" : "FALSE");
+    FlagHeldNormal[i] = SectionHolds(&Section, flag->Key, FlagText(set));
     return set;
 }
 
@@ -63,11 +63,8 @@ static bool ReadFlag(int i)
 static bool ReadSettingsKeys(TradeOptionsRecord* options)
 {
     ReadSettingsSection("Settings", &Section);
-    options->AutoAcceptEveryone = ReadFlag(FlagAutoAcceptEveryone);
-    options->ReportTradeReject = ReadFlag(FlagReportTradeReject);
-    options->EchoTradeInfo = ReadFlag(FlagEchoTradeInfo);
-    options->AllowGoldandLowerDump = ReadFlag(FlagAllowGoldandLowerDump);
-    options->AutoReject = ReadFlag(FlagAutoReject);
+    for (int i = 0; i < FlagOptionCount; i++)
+        options->*FlagOptions[i].Field = ReadFlag(i);
 
     char value[TextBufferSize];
     SectionValue(&Section, "AutoDelay", "0", value, sizeof value);
@@ -91,21 +88,19 @@ static bool ReadSettingsKeys(TradeOptionsRecord* options)
     return whole;
 }
 
-/* The five flags back in normal form, in their order; a flag the file
+/* The flags back in normal form, in the table's order; a flag the file
  * already holds so is left alone. All in one change of the file. */
 static void WriteFlagsBack(const TradeOptionsRecord* options)
 {
-    const bool set[TradeFlagCount] = {options->AutoAcceptEveryone, options->ReportTradeReject, options->EchoTradeInfo,
-                         options->AllowGoldandLowerDump, options->AutoReject};
     bool any = false;
-    for (int i = 0; i < TradeFlagCount; i++)
+    for (int i = 0; i < FlagOptionCount; i++)
         any = any || !FlagHeldNormal[i];
     if (!any)
         return;
     BeginFileChange(false);
-    for (int i = 0; i < TradeFlagCount; i++)
+    for (int i = 0; i < FlagOptionCount; i++)
         if (!FlagHeldNormal[i])
-            SettingsWriteString("Settings", SettingsFlagKeys[i], set[i] ? "TRUE" : "FALSE");
+            SettingsWriteString("Settings", FlagOptions[i].Key, FlagText(options->*FlagOptions[i].Field));
     EndFileChange();
 }
 
@@ -196,8 +191,8 @@ static void LoadWithoutFolder()
     }
     TradeOptionsRecord defaults;
     memset(&defaults, 0, sizeof defaults);
-    defaults.AutoAcceptEveryone = defaults.ReportTradeReject = defaults.EchoTradeInfo = true;
-    defaults.AllowGoldandLowerDump = defaults.AutoReject = true;
+    for (int i = 0; i < FlagOptionCount; i++)
+        defaults.*FlagOptions[i].Field = FlagOptions[i].Default;
     TradeOptions = defaults;
     ClearLoadedNames();
     KeepLoadedNames();

@@ -10,7 +10,7 @@
 #define KESTRIN_SETTINGS_LOAD_SETTINGS_H
 
 /* Reads the whole settings file into TradeOptions and AlwaysTradeList,
- * writing the five flags back as "TRUE" or "FALSE", under the settings
+ * writing the flags back as "TRUE" or "FALSE", under the settings
  * lock. Prints nothing, but for a file it cannot read (see
  * load_settings.cpp): then options and list stay as they are, nothing is
  * written, and the player is told once; and when another client holds the

@@ -5,6 +5,7 @@
 #include "settings/always_trade_list.h"
 #include "settings/settings_file.h"
 #include "settings/load_settings.h"
+#include "settings/option_table.h"
 #include "settings/settings_lock.h"
 #include "settings/settings_work.h"
 #include "settings/trade_options.h"
@@ -37,11 +38,8 @@ void EndSettingsChange()
 /* Everything memory holds, in the order a first load writes the flags. */
 static void WriteWholeMemory()
 {
-    const bool set[TradeFlagCount] = {TradeOptions.AutoAcceptEveryone, TradeOptions.ReportTradeReject,
-                                      TradeOptions.EchoTradeInfo, TradeOptions.AllowGoldandLowerDump,
-                                      TradeOptions.AutoReject};
-    for (int i = 0; i < TradeFlagCount; i++)
-        SettingsWriteString("Settings", SettingsFlagKeys[i], set[i] ? "TRUE" : "FALSE");
+    for (int i = 0; i < FlagOptionCount; i++)
+        SettingsWriteString("Settings", FlagOptions[i].Key, FlagText(TradeOptions.*FlagOptions[i].Field));
     char digits[16];
     snprintf(digits, sizeof digits, "%d", (int)TradeOptions.AutoDelay);
     SettingsWriteString("Settings", "AutoDelay", digits);

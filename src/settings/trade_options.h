@@ -1,4 +1,5 @@
-/* The six options, as a load of Kestrin.ini gives them. */
+/* The six options, as a load of Kestrin.ini gives them. The flags are
+ * described in option_table.h, which names each field below. */
 #ifndef KESTRIN_SETTINGS_TRADE_OPTIONS_H
 #define KESTRIN_SETTINGS_TRADE_OPTIONS_H
 
@@ -6,19 +7,6 @@
 
 /* The longest delay, in tenths of a second; a load gives 0 for more. */
 enum { MaxAutoDelay = 150 };
-
-/* The five on/off options, in the order a load reads and writes them. */
-enum TradeFlag {
-    FlagAutoAcceptEveryone,
-    FlagReportTradeReject,
-    FlagEchoTradeInfo,
-    FlagAllowGoldandLowerDump,
-    FlagAutoReject,
-    TradeFlagCount
-};
-
-/* Their keys in the Settings section, by TradeFlag. */
-extern const char* const SettingsFlagKeys[TradeFlagCount];
 
 struct TradeOptionsRecord {
     bool AutoAcceptEveryone;
