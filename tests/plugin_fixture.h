@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_options.h"
 #include "plugin_module.h"
 #include "sim_host.h"
 
@@ -92,14 +93,22 @@ protected:
         Type(line);
         return Chat();
     }
-    /* What /autotrade shows for the five flags, the delay and the count. */
+    /* What /autotrade shows between its separators: every flag, the delay
+     * and the count of names (see expected_options.h). */
     std::vector<std::string> Status()
     {
         sim::ClearEvents();
         Type("/autotrade");
         std::vector<std::string> lines = Chat();
-        return std::vector<std::string>(lines.begin() + 2, lines.begin() + 9);
+        std::vector<std::string> block;
+        for (size_t i = 2; i < lines.size() && lines[i] != "\ay====================\ax"; i++)
+            block.push_back(lines[i]);
+        return block;
     }
+    /* The status line of one option (a flag or "AutoDelay"). */
+    std::string StatusOf(const std::string& key) { return FindStatusLine(Status(), key); }
+    /* The status block's count of names. */
+    std::string NameCount() { return FindLine(Status(), "There are <"); }
     /* What /autotrade list shows. */
     std::vector<std::string> List()
     {
