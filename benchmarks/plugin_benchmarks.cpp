@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cost_counters.h"
+#include "expected_options.h"
 #include "plugin_module.h"
 #include "sim_host.h"
 #include "temp_directory.h"
@@ -46,9 +47,7 @@ struct Session {
 
 std::string Settings(int names, bool echo = false)
 {
-    std::string text = "[Settings]\r\nAutoAcceptEveryone=TRUE\r\nReportTradeReject=TRUE\r\nEchoTradeInfo=";
-    text += echo ? "TRUE" : "FALSE";
-    text += "\r\nAllowGoldandLowerDump=TRUE\r\nAutoReject=TRUE\r\n";
+    std::string text = test::NormalIni({{"EchoTradeInfo", echo}}, "\r\n");
     if (names > 0) {
         text += "[Names]\r\n";
         for (int i = 0; i < names; i++)

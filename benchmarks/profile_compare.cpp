@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "profile/ini_profile.h"
+#include "expected_options.h"
 #include "plugin_module.h"
 #include "sim_host.h"
 #include "temp_directory.h"
@@ -52,12 +53,10 @@ const Layer Ours = {"Kestrin", IniGetString, IniWriteString, IniWriteSection};
 /* What LoadSettings asks of the file. */
 void Load(const Layer& l, const char* path)
 {
-    static const char* const flags[] = {"AutoAcceptEveryone", "ReportTradeReject", "EchoTradeInfo",
-                                        "AllowGoldandLowerDump", "AutoReject"};
     char buffer[2048];
-    for (const char* flag : flags) {
-        l.get("Settings", flag, "TRUE", buffer, sizeof buffer, path);
-        l.write("Settings", flag, strncmp(buffer, "TRUE", 4) == 0 ? "TRUE" : "FALSE", path);
+    for (const test::ExpectedFlag& flag : test::ExpectedFlags()) {
+        l.get("Settings", flag.key, flag.byDefault ? "TRUE" : "FALSE", buffer, sizeof buffer, path);
+        l.write("Settings", flag.key, strncmp(buffer, "TRUE", 4) == 0 ? "TRUE" : "FALSE", path);
     }
     l.get("Settings", "AutoDelay", "0", buffer, sizeof buffer, path);
     for (int i = 0; i < 100; i++) {
@@ -122,8 +121,7 @@ struct Dll {
 
 std::string SettingsWithNames(int names)
 {
-    std::string text = "[Settings]\r\nAutoAcceptEveryone=TRUE\r\nReportTradeReject=TRUE\r\nEchoTradeInfo=FALSE\r\n"
-                       "AllowGoldandLowerDump=TRUE\r\nAutoReject=TRUE\r\n[Names]\r\n";
+    std::string text = test::NormalIni({{"EchoTradeInfo", false}}, "\r\n") + "[Names]\r\n";
     for (int i = 0; i < names; i++)
         text += "Name" + std::to_string(i) + "=trader" + std::to_string(i) + "\r\n";
     return text;

@@ -11,8 +11,10 @@
 #include "command/autotrade_command.h"
 #include "settings/always_trade_list.h"
 #include "settings/load_settings.h"
+#include "settings/option_table.h"
 #include "profile/ini_profile.h"
 #include "settings/trade_options.h"
+#include "expected_options.h"
 #include "fuzz_support.h"
 #include "sim_host.h"
 
@@ -22,9 +24,10 @@ unsigned long FailedReadsAtStart;
 
 bool SameOptions(const TradeOptionsRecord& a, const TradeOptionsRecord& b)
 {
-    return a.AutoAcceptEveryone == b.AutoAcceptEveryone && a.ReportTradeReject == b.ReportTradeReject &&
-           a.EchoTradeInfo == b.EchoTradeInfo && a.AllowGoldandLowerDump == b.AllowGoldandLowerDump &&
-           a.AutoReject == b.AutoReject && a.AutoDelay == b.AutoDelay;
+    bool same = a.AutoDelay == b.AutoDelay;
+    for (int i = 0; i < FlagOptionCount; i++)
+        same = same && a.*FlagOptions[i].Field == b.*FlagOptions[i].Field;
+    return same;
 }
 
 /* What memory holds is what a load of the file on disk gives, read afresh
@@ -49,10 +52,9 @@ void CheckNormalForm()
         for (const char* p = name; *p; p++)
             FuzzCheck(!(*p >= 'A' && *p <= 'Z'), "names are lower-case after a load");
     }
-    static const char* const flags[] = {"AutoAcceptEveryone", "ReportTradeReject", "EchoTradeInfo",
-                                        "AllowGoldandLowerDump", "AutoReject"};
-    for (const char* flag : flags) {
-        std::string value = FuzzReadKey("Settings", flag);
+    static const std::vector<std::string> flags = test::FlagKeys();
+    for (const std::string& flag : flags) {
+        std::string value = FuzzReadKey("Settings", flag.c_str());
         FuzzCheck(value == "TRUE" || value == "FALSE", "flags read TRUE or FALSE after a load");
     }
     FuzzCheck(TradeOptions.AutoDelay >= 0 && TradeOptions.AutoDelay <= 150, "delay within limits");

@@ -28,10 +28,12 @@
 #include <string>
 #include <vector>
 
+#include "expected_options.h"
 #include "file_forms.h"
 
 #include "settings/always_trade_list.h"
 #include "settings/load_settings.h"
+#include "settings/option_table.h"
 #include "profile/ini_profile.h"
 #include "settings/settings_file.h"
 #include "settings/settings_session.h"
@@ -358,12 +360,10 @@ std::vector<std::vector<Step>> EditorForms()
  * the delay read, the Names section and its first keys read. */
 std::vector<Step> LoadSteps(const char* flagValue)
 {
-    static const char* const flags[] = {"AutoAcceptEveryone", "ReportTradeReject", "EchoTradeInfo",
-                                        "AllowGoldandLowerDump", "AutoReject"};
     std::vector<Step> steps;
-    for (const char* flag : flags) {
-        steps.push_back(RFull("Settings", flag, "TRUE"));
-        steps.push_back(W("Settings", flag, flagValue));
+    for (const test::ExpectedFlag& flag : test::ExpectedFlags()) {
+        steps.push_back(RFull("Settings", flag.key, flag.byDefault ? "TRUE" : "FALSE"));
+        steps.push_back(W("Settings", flag.key, flagValue));
     }
     steps.push_back(RFull("Settings", "AutoDelay", "0"));
     steps.push_back({Op::ReadSection, "Names", "", ""});
@@ -596,11 +596,11 @@ void SettleProfileCache(const std::string&) {}
 void RemoveSettlers(const std::string&) {}
 #endif
 
-const char* const FlagKeys[] = {"AutoAcceptEveryone", "ReportTradeReject", "EchoTradeInfo", "AllowGoldandLowerDump",
-                                "AutoReject"};
+const std::vector<std::string> FlagKeys = test::FlagKeys();
+const int FlagCount = (int)FlagKeys.size();
 
 struct Loaded {
-    bool flags[5];
+    std::vector<int> flags; /* 1 on, 0 off, -1 a flag the plug-in does not have */
     int32_t delay;
     std::vector<std::string> names;
 };
@@ -611,12 +611,12 @@ Loaded LoadKeyByKey(const std::string& path)
 {
     Loaded l;
     static char value[TextBufferSize];
-    for (int f = 0; f < 5; f++) {
-        KeyRead("Settings", FlagKeys[f], "TRUE", value, sizeof value, path.c_str());
+    for (const test::ExpectedFlag& flag : test::ExpectedFlags()) {
+        KeyRead("Settings", flag.key, flag.byDefault ? "TRUE" : "FALSE", value, sizeof value, path.c_str());
         char head[5];
         CopyText(head, sizeof head, value);
-        l.flags[f] = EqualIgnoringCase(head, "TRUE");
-        KeyWrite("Settings", FlagKeys[f], l.flags[f] ? "TRUE" : "FALSE", path.c_str());
+        l.flags.push_back(EqualIgnoringCase(head, "TRUE"));
+        KeyWrite("Settings", flag.key, l.flags.back() ? "TRUE" : "FALSE", path.c_str());
     }
     KeyRead("Settings", "AutoDelay", "0", value, sizeof value, path.c_str());
     int32_t delay = ReadNumber(value);
@@ -642,11 +642,15 @@ Loaded LoadBySection(const std::string& path)
     ForgetLoadHistory();
     LoadSettings();
     Loaded l;
-    l.flags[0] = TradeOptions.AutoAcceptEveryone;
-    l.flags[1] = TradeOptions.ReportTradeReject;
-    l.flags[2] = TradeOptions.EchoTradeInfo;
-    l.flags[3] = TradeOptions.AllowGoldandLowerDump;
-    l.flags[4] = TradeOptions.AutoReject;
+    /* Each flag the suites expect, found by its key in the plug-in's
+     * table. */
+    for (const test::ExpectedFlag& flag : test::ExpectedFlags()) {
+        int value = -1;
+        for (int i = 0; i < FlagOptionCount; i++)
+            if (strcmp(FlagOptions[i].Key, flag.key) == 0)
+                value = TradeOptions.*FlagOptions[i].Field ? 1 : 0;
+        l.flags.push_back(value);
+    }
     l.delay = TradeOptions.AutoDelay;
     for (int i = 0; i < TradeNameCount(); i++)
         l.names.push_back(TradeNameAt(i));
@@ -661,10 +665,10 @@ std::string Cut(const std::string& text)
 /* The first difference between the two loads, or empty. */
 std::string Differ(const Loaded& a, const Loaded& b)
 {
-    for (int f = 0; f < 5; f++)
+    for (int f = 0; f < FlagCount; f++)
         if (a.flags[f] != b.flags[f])
-            return std::string(FlagKeys[f]) + ": key by key " + (a.flags[f] ? "on" : "off") + ", by section " +
-                   (b.flags[f] ? "on" : "off");
+            return FlagKeys[f] + ": key by key " + (a.flags[f] ? "on" : "off") + ", by section " +
+                   (b.flags[f] < 0 ? "not a flag" : b.flags[f] ? "on" : "off");
     if (a.delay != b.delay)
         return "AutoDelay: key by key " + std::to_string(a.delay) + ", by section " + std::to_string(b.delay);
     if (a.names.size() != b.names.size())
@@ -715,9 +719,9 @@ std::string RandomFile(std::mt19937& rng)
     static const char* const junk[] = {"; comment", "garbage", "=", "[odd", "=value", "  "};
     std::string eol = Eol(rng);
     std::string settings = std::string(settingsHeaders[rng() % 4]) + eol;
-    for (int k = 0; k < 6; k++) {
-        std::string key = k < 5 ? FlagKeys[k] : "AutoDelay";
-        std::string value = k < 5 ? flagValues[rng() % 16] : delayValues[rng() % 11];
+    for (int k = 0; k <= FlagCount; k++) {
+        std::string key = k < FlagCount ? FlagKeys[k] : "AutoDelay";
+        std::string value = k < FlagCount ? flagValues[rng() % 16] : delayValues[rng() % 11];
         switch (rng() % 8) {
         case 0: break; /* missing */
         case 1: settings += key + eol; break; /* a line without '=' */
@@ -763,7 +767,7 @@ std::string RandomFile(std::mt19937& rng)
     else
         text += settings + names;
     if (rng() % 5 == 0)
-        text += std::string(settingsHeaders[rng() % 4]) + eol + FlagKeys[rng() % 5] + "=FALSE" + eol;
+        text += std::string(settingsHeaders[rng() % 4]) + eol + FlagKeys[rng() % FlagCount] + "=FALSE" + eol;
     if (rng() % 10 == 0)
         text = "";
     /* Marked files, with the accents of the names kept. */
@@ -781,7 +785,7 @@ std::vector<LoadStep> RandomChanges(std::mt19937& rng)
     int n = 1 + (int)(rng() % 6);
     for (int i = 0; i < n; i++) {
         switch (rng() % 8) {
-        case 0: case 1: steps.push_back({Change::Flag, FlagKeys[rng() % 5], 0}); break;
+        case 0: case 1: steps.push_back({Change::Flag, FlagKeys[rng() % FlagCount], 0}); break;
         case 2: steps.push_back({Change::Delay, std::to_string((int)(rng() % 160)), 0}); break;
         case 3: case 4: steps.push_back({Change::Names, RandomName(rng) + "Q", -1}); break;
         case 5: steps.push_back({Change::Names, "", (int)(rng() % 8)}); break;
@@ -812,7 +816,7 @@ void Apply(const LoadStep& step, const Loaded& loaded, const std::string& path)
         int f = 0;
         while (step.text != FlagKeys[f])
             f++;
-        KeyWrite("Settings", FlagKeys[f], loaded.flags[f] ? "FALSE" : "TRUE", path.c_str());
+        KeyWrite("Settings", FlagKeys[f].c_str(), loaded.flags[f] ? "FALSE" : "TRUE", path.c_str());
         break;
     }
     case Change::Delay: KeyWrite("Settings", "AutoDelay", step.text.c_str(), path.c_str()); break;
@@ -868,8 +872,8 @@ std::string RunLoads(const std::string* text, const std::vector<LoadStep>& chang
 
 std::string HundredNames(int length)
 {
-    std::string text = "[Settings]\r\nAutoAcceptEveryone=TRUE\r\nReportTradeReject=FALSE\r\nEchoTradeInfo=TRUE\r\n"
-                       "AllowGoldandLowerDump=TRUE\r\nAutoReject=FALSE\r\nAutoDelay=40\r\n[Names]\r\n";
+    std::string text =
+        test::NormalIni({{"ReportTradeReject", false}, {"AutoReject", false}}, "\r\n") + "AutoDelay=40\r\n[Names]\r\n";
     for (int i = 0; i < 100; i++)
         text += "Name" + std::to_string(i) + "=" + std::string((size_t)length, (char)('a' + i % 26)) + "\r\n";
     return text;
