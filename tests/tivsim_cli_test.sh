@@ -122,6 +122,20 @@ done
 scn with-mark '\xef\xbb\xbftype /autotrade echo\nexpect chat EchoTradeInfo is now: OFF\n'
 check "byte-order mark" 0 "with-mark.scn: 1 expect lines checked, all matched" "$tivsim" --expect "$work/with-mark.scn"
 
+# 'expect ...' passes over lines up to the next expected one, or to the end
+# of the directive's output; a line that never comes after it still fails.
+st='type /autotrade\nexpect chat Kestrin::Version [2.32] by Wendrel\n'
+scn skip-middle "${st}expect ...\nexpect chat Status AutoDelay is Currently: 0 (0.00 secs)\nexpect ...\n"
+scn skip-end "${st}expect ...\ntype /autotrade echo\nexpect chat EchoTradeInfo is now: OFF\n"
+scn skip-missing "${st}expect ...\nexpect chat Status AutoDelay is Currently: 5 (0.50 secs)\n"
+scn skip-missing-later "${st}expect ...\nexpect chat Status AutoDelay is Currently: 0 (0.00 secs)\nexpect chat Status AutoDelay is Currently: 0 (0.00 secs)\n"
+scn skip-words 'type /autotrade\nexpect ... chat x\n'
+check "expect ... in the middle" 0 "skip-middle.scn: 2 expect lines checked, all matched" "$tivsim" --expect "$work/skip-middle.scn"
+check "expect ... to the end" 0 "skip-end.scn: 2 expect lines checked, all matched" "$tivsim" --expect "$work/skip-end.scn"
+check "expect ... then a line that is not there" 1 "skip-missing.scn:4: expected output that did not come after the lines 'expect ...' passes over" "$tivsim" --expect "$work/skip-missing.scn"
+check "expect ... passes over once" 1 "skip-missing-later.scn:5: output differs" "$tivsim" --expect "$work/skip-missing-later.scn"
+check "expect ... takes nothing" 2 "skip-words.scn:2: 'expect ...' takes nothing after it" "$tivsim" "$work/skip-words.scn"
+
 # Debug lines are compared only where a scenario expects them.
 scn debug-expected 'type /autotrade echo\nexpect debug Kestrin Module Loaded\nexpect debug Initializing Kestrin\nexpect chat EchoTradeInfo is now: OFF\n'
 scn debug-wrong 'type /autotrade echo\nexpect debug Kestrin Module Loaded\nexpect debug Starting Kestrin\n'

@@ -368,6 +368,9 @@ void ScenarioPlayer::Flush()
 
 PlayResult ScenarioPlayer::CheckNothingPending()
 {
+    if (skipping_)
+        matched_ = pending_.size();
+    skipping_ = false;
     if (options_.expect && matched_ < pending_.size()) {
         std::string text = where_ + ": output not expected (each line ends at its $)";
         for (size_t i = matched_; i < pending_.size(); i++)
@@ -382,6 +385,22 @@ PlayResult ScenarioPlayer::Expect(const std::string& kind, const std::string& te
 {
     if (!options_.expect)
         return PlayResult::Done;
+    if (kind == "...") {
+        skipping_ = true;
+        return PlayResult::Done;
+    }
+    if (skipping_) {
+        skipping_ = false;
+        size_t at = matched_;
+        while (at < pending_.size() && (pending_[at].first != kind || pending_[at].second != text))
+            at++;
+        if (at == pending_.size()) {
+            matched_ = pending_.size();
+            return Difference(where_ + ": expected output that did not come after the lines 'expect ...' passes over"
+                                       " (each line ends at its $)\n  expected: " + Shown(kind, text));
+        }
+        matched_ = at;
+    }
     if (matched_ >= pending_.size())
         return Difference(where_ + ": expected output that did not come (each line ends at its $)\n  expected: " +
                           Shown(kind, text) + "\n  got:      (nothing more)");
@@ -445,15 +464,20 @@ PlayResult ScenarioPlayer::Parse(const std::string& raw, const std::string& sour
     if (p->expect) {
         std::string rest = AfterFirstWord(p->text);
         p->kind = rest.substr(0, rest.find(' '));
-        static const char* const kinds[] = {"chat", "debug", "command", "tell", "popup", "trade", "file"};
+        static const char* const kinds[] = {"chat", "debug", "command", "tell", "popup", "trade", "file", "..."};
         bool known = false;
         for (const char* k : kinds)
             known = known || p->kind == k;
         if (!known) {
-            error_ = where_ + ": expect takes a kind (chat, debug, command, tell, popup, trade, file) and a text";
+            error_ = where_ + ": expect takes a kind (chat, debug, command, tell, popup, trade, file) and a text,"
+                              " or '...'";
             return PlayResult::BadInput;
         }
         p->expected = rest.size() > p->kind.size() ? rest.substr(p->kind.size() + 1) : "";
+        if (p->kind == "..." && rest != "...") {
+            error_ = where_ + ": 'expect ...' takes nothing after it";
+            return PlayResult::BadInput;
+        }
     }
     return PlayResult::Done;
 }
@@ -846,7 +870,9 @@ const char DirectiveHelp[] =
     "  settings                  shows Kestrin.ini as it is now\n"
     "  expect KIND TEXT          with --expect, the next output line; KIND is the first word it shows:\n"
     "                            chat, command, tell, popup, trade, file or debug (debug lines are\n"
-    "                            compared only in a scenario that expects one)\n";
+    "                            compared only in a scenario that expects one)\n"
+    "  expect ...                with --expect, passes over output lines up to the one the next\n"
+    "                            expect line names (or to the end of the directive's output)\n";
 
 PlayResult PlayFile(const std::string& path, const PlayOptions& options, FILE* out, std::string* error,
                     size_t* checked)

@@ -97,6 +97,9 @@ private:
     size_t seen_ = 0;
     std::vector<std::pair<std::string, std::string>> pending_;
     size_t matched_ = 0;
+    /* An "expect ..." line: output may be passed over up to the line the
+     * next expect line names, or to the end of the directive's output. */
+    bool skipping_ = false;
     size_t checked_ = 0;
     size_t differences_ = 0;
     bool compareDebug_ = false;
