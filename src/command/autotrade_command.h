@@ -1,3 +1,9 @@
+/*
+ * The "/autotrade" command: the one entry the host calls for it, which
+ * picks the sub-command and runs it. Below it: the status block
+ * (status_display.h) and the settings session that every change goes
+ * through.
+ */
 #ifndef KESTRIN_COMMAND_AUTOTRADE_COMMAND_H
 #define KESTRIN_COMMAND_AUTOTRADE_COMMAND_H
 

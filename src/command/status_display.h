@@ -1,3 +1,7 @@
+/*
+ * What "/autotrade" and "/autotrade help" show: the version, the help, the
+ * options as memory holds them and the size of the list. Reads memory only.
+ */
 #ifndef KESTRIN_COMMAND_STATUS_DISPLAY_H
 #define KESTRIN_COMMAND_STATUS_DISPLAY_H
 

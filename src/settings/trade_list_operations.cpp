@@ -1,3 +1,8 @@
+/*
+ * The always-trade list as the player changes it: adding, removing,
+ * listing, saving the Names section. Each change runs in the settings
+ * session, and what it confirms is what the file holds when read back.
+ */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
