@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -232,7 +233,7 @@ TEST_F(FrameCost, ALoadOfAFileInNormalFormWritesNothing)
     /* The file is read once (a reload always reads it again) and not
      * rewritten. File calls: the folder's lock (open, lock, unlock), a
      * look before and after the load, the read (open, fstat), and one look
-     * for the whole load (both sections, the five flags, 100 names). */
+     * for the whole load (both sections, every flag, 100 names). */
     EXPECT_EQ(opened, 1u);
     EXPECT_EQ(renamed, 0u);
     EXPECT_EQ(accessed, 3u + 2 + 2 + 1);
@@ -288,24 +289,33 @@ TEST_F(FrameCost, EachCommandLooksOnceAndRewritesOnlyWhatChanges)
 TEST_F(FrameCost, TheFirstLoadReadsOnceAndWritesOnlyFlagsNotInNormalForm)
 {
     struct Case {
-        const char* settings;
+        bool file;
+        std::string settings;
         unsigned long accesses, opens, renames;
     };
+    const std::string normal = test::FlagLines({{"EchoTradeInfo", false}, {"AutoReject", false}});
+    const std::string upper = "AutoAcceptEveryone=TRUE";
+    std::string lowered = normal;
+    lowered.replace(lowered.find(upper), upper.size(), "AutoAcceptEveryone=true");
+    /* A hand-written section of four flags, one of them quoted: a rewrite
+     * for each flag it lacks and one for the quoted one. */
+    const std::string lacking =
+        test::MissingFlagLines({"ReportTradeReject", "EchoTradeInfo", "AllowGoldandLowerDump", "AutoReject"});
+    const unsigned long missing = (unsigned long)std::count(lacking.begin(), lacking.end(), '\n');
+    const unsigned long flags = (unsigned long)test::ExpectedFlags().size();
+    /* Each rewrite adds 4 file calls, an open and a rename to the load's. */
     const Case cases[] = {
-        {"AutoAcceptEveryone=TRUE\nReportTradeReject=TRUE\nEchoTradeInfo=FALSE\nAllowGoldandLowerDump=TRUE\n"
-         "AutoReject=FALSE\nAutoDelay=12\n",
-         8, 1, 0},
-        {"AutoAcceptEveryone=true\nReportTradeReject=TRUE\nEchoTradeInfo=FALSE\nAllowGoldandLowerDump=TRUE\n"
-         "AutoReject=FALSE\n",
-         12, 2, 1},
-        {"ReportTradeReject=TRUE\nEchoTradeInfo=FALSE\nAllowGoldandLowerDump=TRUE\nAutoReject=\"TRUE\"\n", 16, 3, 2},
-        {nullptr, 26, 5, 5}, /* no file: the five flags created one by one */
+        {true, normal + "AutoDelay=12\n", 8, 1, 0},
+        {true, lowered, 12, 2, 1},
+        {true, "ReportTradeReject=TRUE\nEchoTradeInfo=FALSE\nAllowGoldandLowerDump=TRUE\nAutoReject=\"TRUE\"\n",
+         8 + 4 * (missing + 1), 1 + missing + 1, missing + 1},
+        {false, "", 6 + 4 * flags, flags, flags}, /* no file: every flag created one by one */
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.settings ? c.settings : "no file");
+        SCOPED_TRACE(c.file ? c.settings : "no file");
         Unload();
-        if (c.settings)
-            SetIni(std::string("[Settings]\n") + c.settings + "[Names]\n" + Hundred());
+        if (c.file)
+            SetIni("[Settings]\n" + c.settings + "[Names]\n" + Hundred());
         else
             std::remove(iniPath().c_str());
         unsigned long files = sim::PluginFileAccesses(), opens = sim::PluginFileOpens(),

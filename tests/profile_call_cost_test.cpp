@@ -6,6 +6,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "import_redirect.h"
@@ -105,9 +106,11 @@ protected:
                      "\n";
         return names;
     }
-    static constexpr const char* Normal =
-        "[Settings]\nAutoAcceptEveryone=TRUE\nReportTradeReject=TRUE\nEchoTradeInfo=FALSE\n"
-        "AllowGoldandLowerDump=TRUE\nAutoReject=FALSE\nAutoDelay=20\n";
+    /* A Settings section in normal form: a load writes nothing to it. */
+    static std::string Normal()
+    {
+        return test::NormalIni({{"EchoTradeInfo", false}, {"AutoReject", false}}) + "AutoDelay=20\n";
+    }
 };
 
 struct Expected {
@@ -128,22 +131,30 @@ TEST_F(ProfileCallCost, TheFirstLoadReadsEachSectionOnce)
 {
     struct Case {
         const char* what;
-        const char* settings; /* nullptr: no file */
+        bool file;
+        std::string settings;
         Expected calls;
     };
+    const std::string upper = "AutoAcceptEveryone=TRUE";
+    std::string lowered = test::NormalIni({{"EchoTradeInfo", false}, {"AutoReject", false}});
+    lowered.replace(lowered.find(upper), upper.size(), "AutoAcceptEveryone=true");
+    /* A hand-written section of three flags, one of them quoted: a write
+     * for each flag it lacks and one for the quoted one. */
+    const std::string lacking = test::MissingFlagLines({"ReportTradeReject", "EchoTradeInfo", "AutoReject"});
+    const unsigned long missing = (unsigned long)std::count(lacking.begin(), lacking.end(), '\n');
+    const unsigned long flags = (unsigned long)test::ExpectedFlags().size();
     const Case cases[] = {
-        {"normal form", Normal, {0, 2, 0, 0}},
-        {"one flag in lower case", "[Settings]\nAutoAcceptEveryone=true\nReportTradeReject=TRUE\nEchoTradeInfo=FALSE\n"
-                                   "AllowGoldandLowerDump=TRUE\nAutoReject=FALSE\n", {0, 2, 1, 0}},
-        {"two flags missing, one quoted", "[Settings]\nReportTradeReject=TRUE\nEchoTradeInfo=FALSE\nAutoReject=\"TRUE\"\n",
-         {0, 2, 3, 0}},
-        {"no file", nullptr, {0, 2, 5, 0}},
+        {"normal form", true, Normal(), {0, 2, 0, 0}},
+        {"one flag in lower case", true, lowered, {0, 2, 1, 0}},
+        {"flags missing, one quoted", true,
+         "[Settings]\nReportTradeReject=TRUE\nEchoTradeInfo=FALSE\nAutoReject=\"TRUE\"\n", {0, 2, missing + 1, 0}},
+        {"no file", false, "", {0, 2, flags, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Unload();
-        if (c.settings)
-            SetIni(std::string(c.settings) + "[Names]\n" + Names(100, 8));
+        if (c.file)
+            SetIni(c.settings + "[Names]\n" + Names(100, 8));
         else
             DeleteFileA(iniPath().c_str());
         StartCounting();
@@ -172,7 +183,7 @@ TEST_F(ProfileCallCost, EachCommandReadsTwoSectionsAndWritesWhatItStores)
         {"/autotrade list", {0, 0, 0, 0}},
         {"/autotrade help", {0, 0, 0, 0}},
     };
-    SetIni(std::string(Normal) + "[Names]\n" + Names(100, 8));
+    SetIni(Normal() + "[Names]\n" + Names(100, 8));
     StartCounting();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -186,7 +197,7 @@ TEST_F(ProfileCallCost, EachCommandReadsTwoSectionsAndWritesWhatItStores)
 /* A section too long for one read is read key by key, as before. */
 TEST_F(ProfileCallCost, ASectionBeyondTheBufferIsReadKeyByKey)
 {
-    SetIni(std::string(Normal) + "[Names]\n" + Names(100, 1000));
+    SetIni(Normal() + "[Names]\n" + Names(100, 1000));
     StartCounting();
     ExpectCalls(Counted, {100, 2, 0, 0});
     EXPECT_EQ(ProfileCalls(Measure([&] { Type("/autotrade reload"); })).readKey, 100u);
@@ -197,7 +208,7 @@ TEST_F(ProfileCallCost, ASectionBeyondTheBufferIsReadKeyByKey)
 
 TEST_F(ProfileCallCost, FramesCallNone)
 {
-    SetIni(std::string(Normal) + "[Names]\n" + Names(100, 8));
+    SetIni(Normal() + "[Names]\n" + Names(100, 8));
     StartCounting();
     Settle();
     Open("Bob");

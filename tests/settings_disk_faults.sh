@@ -21,9 +21,20 @@ folder=$disk
 [ $# -gt 0 ] && folder="Z:${disk//\//\\}"
 
 fail() { echo "FAIL: $1"; grep -v "^  " <<<"$out" | cut -c1-200; exit 1; }
+emulator=("$@")
+
+# Every flag in normal form, as the built plug-in writes them where there
+# was no file, so that the load below has nothing to write back.
+printf 'settings\n' > "$work/fresh.scn"
+out=$(cd "$work" && timeout 120 "${emulator[@]}" "$tivsim" --plain fresh.scn 2>&1) || fail "tivsim failed on a new folder"
+flags=$(tr -d '\r' <<<"$out" | sed -n -E 's/^file +([A-Za-z]+=(TRUE|FALSE))$/\1/p' |
+  sed -e 's/^AutoAcceptEveryone=.*/AutoAcceptEveryone=FALSE/' -e 's/^EchoTradeInfo=.*/EchoTradeInfo=FALSE/')
+grep -q '^AutoAcceptEveryone=FALSE$' <<<"$flags" && grep -q '^ReportTradeReject=TRUE$' <<<"$flags" ||
+  fail "the flags of a new file not shown: $flags"
 start() {
-  { printf '[Settings]\r\nAutoAcceptEveryone=FALSE\r\nReportTradeReject=TRUE\r\nEchoTradeInfo=FALSE\r\n'
-    printf 'AllowGoldandLowerDump=TRUE\r\nAutoReject=TRUE\r\nAutoDelay=4\r\n[Notes]\r\nText=%060000d\r\n' 0
+  { printf '[Settings]\r\n'
+    printf '%s\r\n' $flags
+    printf 'AutoDelay=4\r\n[Notes]\r\nText=%060000d\r\n' 0
     printf '[Names]\r\nName0=bob\r\nName1=alice\r\n'; } > "$disk/Kestrin.ini"
   cp "$disk/Kestrin.ini" "$work/before"
 }
@@ -54,7 +65,6 @@ check_lands() {
   grep -q 'ReportTradeReject is now: .*OFF' <<<"$out" || fail "$1: the change did not land"
   grep -q 'Adding < dave >' <<<"$out" || fail "$1: the add did not land"
 }
-emulator=("$@")
 
 start
 dd if=/dev/zero of="$disk/filler" bs=4k 2>/dev/null

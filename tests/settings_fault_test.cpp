@@ -76,8 +76,9 @@ protected:
         sim::ClearEvents();
         Type("");
         std::vector<std::string> lines = sim::Texts(sim::EventKind::Chat);
+        const size_t shown = 2 + test::StatusLines().size();
         return std::vector<std::string>(lines.begin() + std::min<size_t>(2, lines.size()),
-                                        lines.begin() + std::min<size_t>(9, lines.size()));
+                                        lines.begin() + std::min<size_t>(shown, lines.size()));
     }
 
     test::TempDir dir;
@@ -218,10 +219,10 @@ TEST_F(SettingsFaults, AFailedReadKeepsTheListAndOptions)
         sim::ClearEvents();
         Type("");
         std::vector<std::string> status = sim::Texts(sim::EventKind::Chat);
-        ASSERT_GE(status.size(), 7u);
-        EXPECT_EQ(status[2], "Status AutoAcceptEveryone is Currently: \arOFF");
+        ASSERT_GE(status.size(), 2 + test::StatusLines().size());
+        EXPECT_EQ(test::FindStatusLine(status, "AutoAcceptEveryone"), "Status AutoAcceptEveryone is Currently: \arOFF");
         /* The refused toggle changed nothing in memory either. */
-        EXPECT_EQ(status[3], "Status ReportTradeReject is Currently: \agON");
+        EXPECT_EQ(test::FindStatusLine(status, "ReportTradeReject"), "Status ReportTradeReject is Currently: \agON");
         Type("reload");
         EXPECT_EQ(List(), list);
         EXPECT_EQ(File(), file);
@@ -286,9 +287,9 @@ protected:
 
 TEST_F(SettingsKillPoints, AClientKilledAtAnyStepLeavesTheOldFileOrTheNew)
 {
-    const std::string start = "[Settings]\r\nAutoAcceptEveryone=FALSE\r\nReportTradeReject=TRUE\r\nEchoTradeInfo=FALSE\r\n"
-                              "AllowGoldandLowerDump=TRUE\r\nAutoReject=TRUE\r\nAutoDelay=3\r\n[Names]\r\nName0=bob\r\n"
-                              "Name1=alice\r\n";
+    /* In normal form: the client's load writes nothing before its change. */
+    const std::string start = test::NormalIni({{"AutoAcceptEveryone", false}, {"EchoTradeInfo", false}}, "\r\n") +
+                              "AutoDelay=3\r\n[Names]\r\nName0=bob\r\nName1=alice\r\n";
     int runs = 0, leftBehind = 0;
     for (const char* change : {"report", "delay 20", "carl", "remove bob", "gone"}) {
         SCOPED_TRACE(change);
@@ -336,9 +337,9 @@ protected:
         std::string names;
         for (int i = 0; i < 20; i++)
             names += "Name" + std::to_string(i) + "=trader" + std::to_string(i) + "\r\n";
-        test::WriteFile(folder + "/Kestrin.ini", "[Settings]\r\nAutoAcceptEveryone=FALSE\r\nReportTradeReject=TRUE\r\n"
-                                                 "EchoTradeInfo=FALSE\r\nAllowGoldandLowerDump=TRUE\r\nAutoReject=TRUE\r\n"
-                                                 "[Notes]\r\nText=" + std::string(60000, 'n') + "\r\n[Names]\r\n" + names);
+        test::WriteFile(folder + "/Kestrin.ini",
+                        test::NormalIni({{"AutoAcceptEveryone", false}, {"EchoTradeInfo", false}}, "\r\n") +
+                            "[Notes]\r\nText=" + std::string(60000, 'n') + "\r\n[Names]\r\n" + names);
         sim::Reset(folder);
         IniForget();
         PluginAttach();

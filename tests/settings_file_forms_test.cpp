@@ -26,8 +26,9 @@ protected:
     void SetRaw(const std::string& bytes) { test::WriteFile(iniPath(), bytes); }
 };
 
-
-const char NormalTail[] = "ReportTradeReject=TRUE\r\nEchoTradeInfo=TRUE\r\nAllowGoldandLowerDump=TRUE\r\nAutoReject=TRUE\r\n";
+/* What the first load adds to a Settings section that holds only
+ * AutoAcceptEveryone. */
+const std::string NormalTail = test::MissingFlagLines({"AutoAcceptEveryone"}, "\r\n");
 
 TEST_F(SettingsForms, MarksAndLineEndsAreReadAsThePlatformReadsThem)
 {
@@ -59,7 +60,7 @@ TEST_F(SettingsForms, MarksAndLineEndsAreReadAsThePlatformReadsThem)
         SCOPED_TRACE(c.what);
         SetRaw(c.stored);
         Start();
-        EXPECT_EQ(Status()[0], "Status AutoAcceptEveryone is Currently: \arOFF");
+        EXPECT_EQ(StatusOf("AutoAcceptEveryone"), "Status AutoAcceptEveryone is Currently: \arOFF");
         EXPECT_EQ(List(), std::vector<std::string>({
                               "\amThere is <\ao1\am> name in your list of people to always trade with:",
                               "\aw-- '\atbob\aw'",
@@ -91,7 +92,7 @@ TEST_F(SettingsForms, MarkedFilesBeyondAsciiAreReadAndKept)
         sim::ClearEvents();
         Start();
         EXPECT_EQ(Chat(), std::vector<std::string>()) << "read, so nothing to tell";
-        EXPECT_EQ(Status()[0], "Status AutoAcceptEveryone is Currently: \arOFF");
+        EXPECT_EQ(StatusOf("AutoAcceptEveryone"), "Status AutoAcceptEveryone is Currently: \arOFF");
         EXPECT_EQ(Raw(), c.form(head + NormalTail + "[Names]\r\nName0=J\xfcrgen\r\n"));
         std::vector<std::string> said = Say("/autotrade Bj\xf6rn");
         ASSERT_EQ(said.size(), 1u);
@@ -214,8 +215,9 @@ TEST_F(SettingsForms, ADecidingFrameSeesAnEditTheFileTimeDoesNotShow)
         const long loadedNs = (long)((now - c.ageNs) % 1000000000) + 100;
         /* Every flag in normal form: the load writes nothing, and the file
          * keeps the time set here. */
-        SetIni("[Settings]\nAutoAcceptEveryone=FALSE\nReportTradeReject=FALSE\nEchoTradeInfo=FALSE\n"
-               "AllowGoldandLowerDump=TRUE\nAutoReject=TRUE\n[Names]\nName0=zed\n");
+        SetIni("[Settings]\n" +
+               test::FlagLines({{"AutoAcceptEveryone", false}, {"ReportTradeReject", false}, {"EchoTradeInfo", false}}) +
+               "[Names]\nName0=zed\n");
         stamp(loadedNs);
         Start();
         std::string edited = Raw();
@@ -283,7 +285,7 @@ TEST_F(SettingsForms, EachKindOfFailedLoadIsToldOnce)
         EXPECT_EQ(told(chat, "is gone"), s.gone);
         EXPECT_EQ(told(chat, "Cannot read"), s.unreadable);
     }
-    EXPECT_EQ(Status()[6], "There are <1> name(s) in your list of people to always trade with") << "the list kept";
+    EXPECT_EQ(NameCount(), "There are <1> name(s) in your list of people to always trade with") << "the list kept";
 }
 
 /* The settings folder goes away while the game runs: the options and list
@@ -311,9 +313,9 @@ TEST_F(SettingsForms, ASettingsFolderThatGoesAwayKeepsTheListAndOptions)
     EXPECT_NE(reload[1].find("is gone"), std::string::npos);
     EXPECT_EQ(Say("/autotrade reload").size(), 1u) << "a run of loads that keep memory is told once";
     std::vector<std::string> status = Status();
-    EXPECT_EQ(status[0], "Status AutoAcceptEveryone is Currently: \arOFF");
-    EXPECT_EQ(status[1], "Status ReportTradeReject is Currently: \agON");
-    EXPECT_EQ(status[6], "There are <2> name(s) in your list of people to always trade with");
+    EXPECT_EQ(test::FindStatusLine(status, "AutoAcceptEveryone"), "Status AutoAcceptEveryone is Currently: \arOFF");
+    EXPECT_EQ(test::FindStatusLine(status, "ReportTradeReject"), "Status ReportTradeReject is Currently: \agON");
+    EXPECT_EQ(test::FindLine(status, "There are <"), "There are <2> name(s) in your list of people to always trade with");
     EXPECT_FALSE(test::FileExists(settings));
 
     /* Back, but empty: the change lands on the whole of what memory holds. */
@@ -325,8 +327,8 @@ TEST_F(SettingsForms, ASettingsFolderThatGoesAwayKeepsTheListAndOptions)
     EXPECT_EQ(Say("/autotrade dave"),
               std::vector<std::string>({"Adding \ay< dave >\ax to list of people you'll always trade with"}));
     std::string now = test::Lf(test::ReadFile(settings + "/Kestrin.ini"));
-    EXPECT_EQ(now, "[Settings]\nAutoAcceptEveryone=FALSE\nReportTradeReject=TRUE\nEchoTradeInfo=TRUE\n"
-                   "AllowGoldandLowerDump=FALSE\nAutoReject=TRUE\nAutoDelay=7\n[Names]\nName0=bob\nName1=alice\nName2=dave\n");
+    EXPECT_EQ(now, test::NormalIni({{"AutoAcceptEveryone", false}, {"AllowGoldandLowerDump", false}}) +
+                       "AutoDelay=7\n[Names]\nName0=bob\nName1=alice\nName2=dave\n");
 }
 
 } /* namespace */

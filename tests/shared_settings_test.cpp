@@ -306,8 +306,12 @@ std::vector<std::pair<std::string, std::string>> Spellings(const std::string& fo
 #endif
 }
 
-const char Flags[] = "[Settings]\nAutoAcceptEveryone=FALSE\nReportTradeReject=FALSE\nEchoTradeInfo=FALSE\n"
-                     "AllowGoldandLowerDump=FALSE\nAutoReject=TRUE\nAutoDelay=5\n";
+/* A Settings section in normal form, so that no load writes to it. */
+const std::string Flags = test::NormalIni({{"AutoAcceptEveryone", false},
+                                           {"ReportTradeReject", false},
+                                           {"EchoTradeInfo", false},
+                                           {"AllowGoldandLowerDump", false}}) +
+                          "AutoDelay=5\n";
 
 /* Two clients, the folder spelled differently in each, adding fifty names
  * and forty-nine as fast as they can (with the name already there, the
@@ -320,7 +324,7 @@ TEST_F(SharedSettings, FiftyNamesFromEachOfTwoClientsAllLandOnceWhateverTheSpell
         const auto& spelling = spellings[round];
         SCOPED_TRACE(spelling.first + ": " + spelling.second);
         ASSERT_NE(spelling.second, Settings());
-        SetIni(std::string(Flags) + "[Names]\nName0=keeper\n");
+        SetIni(Flags + "[Names]\nName0=keeper\n");
         std::string n = std::to_string(round);
         std::string a = "start\ntouch " + Mark("a-up" + n) + "\nwait " + Mark("b-up" + n) + "\n";
         std::string b = "start\ntouch " + Mark("b-up" + n) + "\nwait " + Mark("a-up" + n) + "\n";
@@ -337,7 +341,7 @@ TEST_F(SharedSettings, FiftyNamesFromEachOfTwoClientsAllLandOnceWhateverTheSpell
         EXPECT_EQ(Names(), expected);
         EXPECT_EQ(Only(logs[0], "chat Adding").size(), 50u) << "each add told once";
         EXPECT_EQ(Only(logs[1], "chat Adding").size(), 49u) << "each add told once";
-        EXPECT_EQ(test::Lf(Ini()).substr(0, sizeof Flags - 1), Flags);
+        EXPECT_EQ(test::Lf(Ini()).substr(0, Flags.size()), Flags);
     }
 }
 
@@ -349,7 +353,7 @@ TEST_F(SharedSettings, FiftyNamesFromEachOfTwoClientsAllLandOnceWhateverTheSpell
  * with memory too: B trades only once A is done.) */
 TEST_F(SharedSettings, AClientHoldingTheLockStopsEveryOthersSettingsWork)
 {
-    SetIni(std::string(Flags) + "[Names]\nName0=bob\n");
+    SetIni(Flags + "[Names]\nName0=bob\n");
     std::string a = "start\ntouch " + Mark("a-up") + "\nwait " + Mark("held") +
                     "\ntype /autotrade carl\ntype /autotrade report\ntrade Bob\ntrade Tova\ntouch " + Mark("a-done") +
                     "\nwait " + Mark("released") + "\ntype /autotrade carl\ntrade Tova\ntouch " + Mark("a-final") + "\n";
@@ -373,7 +377,7 @@ TEST_F(SharedSettings, AClientHoldingTheLockStopsEveryOthersSettingsWork)
                                                  "chat \arKestrin\aw::\ayReloading options.", "chat " + busy,
                                                  "command " + delayed, std::string("command ") + Accept}));
     EXPECT_EQ(Names(), (std::map<std::string, int>{{"bob", 1}, {"tova", 1}, {"carl", 1}}));
-    EXPECT_EQ(test::Lf(Ini()).substr(0, sizeof Flags - 1), Flags);
+    EXPECT_EQ(test::Lf(Ini()).substr(0, Flags.size()), Flags);
 }
 
 /* Three clients adding names to a file that holds 2 MB of other sections:
@@ -386,8 +390,8 @@ TEST_F(SharedSettings, ThreeClientsOnALargeFileLoseNothing)
         for (int k = 0; k < 10; k++)
             extra += "Key" + std::to_string(k) + "=" + std::string(90, (char)('a' + (s + k) % 26)) + "\n";
     }
-    SetIni(std::string(Flags) + extra + "[Names]\nName0=keeper\n");
-    std::string prefix = test::Lf(Ini()).substr(0, sizeof Flags - 1 + extra.size() + 8);
+    SetIni(Flags + extra + "[Names]\nName0=keeper\n");
+    std::string prefix = test::Lf(Ini()).substr(0, Flags.size() + extra.size() + 8);
     std::vector<std::string> scripts;
     std::map<std::string, int> expected{{"keeper", 1}};
     for (int c = 0; c < 3; c++) {
@@ -412,7 +416,7 @@ TEST_F(SharedSettings, ThreeClientsOnALargeFileLoseNothing)
  * with the flag as it began, one client told ON and the other OFF. */
 TEST_F(SharedSettings, TwoTogglesAtOnceAreTwoFlips)
 {
-    SetIni(std::string(Flags) + "[Names]\nName0=bob\n");
+    SetIni(Flags + "[Names]\nName0=bob\n");
     std::string a = "start\n", b = "start\n";
     const int rounds = 5;
     for (int r = 0; r < rounds; r++) {
@@ -437,8 +441,8 @@ TEST_F(SharedSettings, TwoTogglesAtOnceAreTwoFlips)
  * file ends as it began. */
 TEST_F(SharedSettings, TogglingOptionsInTwoClientsLosesNothing)
 {
-    SetIni("[Settings]\nAutoAcceptEveryone=FALSE\nReportTradeReject=TRUE\nEchoTradeInfo=FALSE\n"
-           "AllowGoldandLowerDump=TRUE\nAutoReject=FALSE\nAutoDelay=7\n[Names]\nName0=bob\nName1=carl\n");
+    const test::FlagValues start = {{"AutoAcceptEveryone", false}, {"EchoTradeInfo", false}, {"AutoReject", false}};
+    SetIni(test::NormalIni(start) + "AutoDelay=7\n[Names]\nName0=bob\nName1=carl\n");
     std::string a = "start\ntouch " + Mark("a-up") + "\nwait " + Mark("b-up") + "\n";
     std::string b = "start\ntouch " + Mark("b-up") + "\nwait " + Mark("a-up") + "\n";
     for (int i = 0; i < 300; i++) {
@@ -454,11 +458,8 @@ TEST_F(SharedSettings, TogglingOptionsInTwoClientsLosesNothing)
         for (size_t i = 0; i < said.size(); i++, on = !on)
             ASSERT_EQ(said[i], on ? "\agON" : "\arOFF") << "client " << c << ", toggle " << i + 1;
     }
-    EXPECT_EQ(Flag("AutoAcceptEveryone"), "FALSE");
-    EXPECT_EQ(Flag("ReportTradeReject"), "TRUE");
-    EXPECT_EQ(Flag("EchoTradeInfo"), "FALSE");
-    EXPECT_EQ(Flag("AllowGoldandLowerDump"), "TRUE");
-    EXPECT_EQ(Flag("AutoReject"), "FALSE");
+    for (const test::ExpectedFlag& f : test::ExpectedFlags())
+        EXPECT_EQ(Flag(f.key), test::FlagValue(start, f) ? "TRUE" : "FALSE") << f.key;
     EXPECT_EQ(Flag("AutoDelay"), "7");
     EXPECT_EQ(Names(), (std::map<std::string, int>{{"bob", 1}, {"carl", 1}}));
     EXPECT_EQ(Only(logs[0], "chat \aw-- '\at"), std::vector<std::string>({"bob\aw'", "carl\aw'"}));
@@ -473,7 +474,7 @@ TEST_F(SharedSettings, AClientKilledInTheMiddleOfAChangeLeavesTheOldFileOrTheNew
     std::string extra;
     for (int s = 0; extra.size() < 1024 * 1024; s++)
         extra += "[Extra" + std::to_string(s) + "]\nKey=" + std::string(200, (char)('a' + s % 26)) + "\n";
-    SetIni(std::string(Flags) + extra + "[Names]\nName0=bob\n");
+    SetIni(Flags + extra + "[Names]\nName0=bob\n");
     std::string before = Ini();
     Play({"start\ntype /autotrade report\n"});
     std::string after = Ini();
