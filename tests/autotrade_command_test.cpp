@@ -1,5 +1,7 @@
 /* /autotrade as the player types it: the status block, every sub-command,
  * and each change as the settings file holds it afterwards. */
+#include <ctype.h>
+
 #include "plugin_fixture.h"
 
 using test::PluginTest;
@@ -22,73 +24,56 @@ protected:
         size_t start = at + key.size() + 2;
         return ini.substr(start, ini.find('\n', start) - start);
     }
-    std::string StatusLine(int index) { return Say("/autotrade").at((size_t)index); }
 };
 
-const std::vector<std::string> StatusBlock = {
-    "Kestrin::Version [\ag2.32\ax] by Wendrel",
-    "\ay====================\ax",
-    "Status AutoAcceptEveryone is Currently: \agON",
-    "Status ReportTradeReject is Currently: \agON",
-    "Status EchoTradeInfo is Currently: \agON",
-    "Status AllowGoldandLowerDump is Currently: \agON",
-    "Status AutoReject is Currently: \agON",
-    "Status AutoDelay is Currently: 0 (0.00 secs)",
-    "There are <0> name(s) in your list of people to always trade with",
-    "\ay====================\ax",
-};
+const std::string Banner = "Kestrin::Version [\ag2.32\ax] by Wendrel";
+const std::string Separator = "\ay====================\ax";
+
+/* What /autotrade shows after a first load: the banner, then the status
+ * lines between two separators. */
+std::vector<std::string> StatusBlock()
+{
+    std::vector<std::string> block = {Banner, Separator};
+    for (const std::string& line : test::StatusLines())
+        block.push_back(line);
+    block.push_back(Separator);
+    return block;
+}
 
 TEST_F(Command, StatusWithoutHelp)
 {
-    std::vector<std::string> expected = StatusBlock;
+    std::vector<std::string> expected = StatusBlock();
     expected.push_back("\awUse '\at/autotrade help\aw' to display command help.");
     EXPECT_EQ(Say("/autotrade"), expected);
     EXPECT_EQ(sim::Texts(sim::EventKind::ChatColor).size(), 0u);
 }
 
-const std::vector<std::string> HelpLines = {
-    "You can view the current settings by typing /autotrade",
-    "You can set auto-accepting with everyone by typing '/autotrade on' or '/autotrade off'",
-    "You can toggle reporting trade reject to person trading by typing /autotrade report",
-    "You can toggle echoing trade information in the Tiv window by typing /autotrade echo",
-    "You can toggle allowing receiving gold and lower (Gold, Silver, or Copper Dump) by typing /autotrade gold",
-    "You can toggle rejecting trades automatically by typing /autotrade reject",
-    "You can add someone to your list of people to always trade with by typing /autotrade <CharName>",
-    "You can remove someone from your list of people to always trade with by typing /autotrade remove <CharName>",
-    "You can display your list of people to always trade with by typing /autotrade list",
-    "You can reload your options from your INI file by typing /autotrade reload",
-};
-
+/* The banner and a separator, the help, and the status block after it. */
 TEST_F(Command, StatusWithHelp)
 {
+    const std::vector<std::string> help = test::HelpLines();
+    const std::vector<std::string> status = StatusBlock();
+    std::vector<std::string> expected = {Banner, Separator};
+    expected.insert(expected.end(), help.begin(), help.end());
+    expected.insert(expected.end(), status.begin() + 1, status.end());
     std::vector<std::string> lines = Say("/autotrade HeLp");
-    ASSERT_EQ(lines.size(), 21u);
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 2),
-              std::vector<std::string>(StatusBlock.begin(), StatusBlock.begin() + 2));
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 12), HelpLines);
-    EXPECT_EQ(sim::Texts(sim::EventKind::ChatColor), HelpLines);
-    EXPECT_EQ(lines[12], "\ay====================\ax");
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 13, lines.end()),
-              std::vector<std::string>(StatusBlock.begin() + 2, StatusBlock.end()));
-    int colored = 0;
+    ASSERT_EQ(lines.size(), expected.size());
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(sim::Texts(sim::EventKind::ChatColor), help);
+    size_t colored = 0;
     for (const sim::Event& e : sim::Events())
         if (e.kind == sim::EventKind::ChatColor) {
             EXPECT_EQ(e.color, 2);
             colored++;
         }
-    EXPECT_EQ(colored, 10);
+    EXPECT_EQ(colored, help.size());
 }
 
 TEST_F(Command, StatusShowsDelaySecondsAndEachFlagOnItsOwn)
 {
     SetIni("[Settings]\nAutoAcceptEveryone=FALSE\nEchoTradeInfo=FALSE\nAutoDelay=25\n[Names]\nName0=a\nName1=b\n");
     Type("/autotrade reload");
-    std::vector<std::string> lines = Say("/autotrade");
-    EXPECT_EQ(lines[2], "Status AutoAcceptEveryone is Currently: \arOFF");
-    EXPECT_EQ(lines[3], "Status ReportTradeReject is Currently: \agON");
-    EXPECT_EQ(lines[4], "Status EchoTradeInfo is Currently: \arOFF");
-    EXPECT_EQ(lines[7], "Status AutoDelay is Currently: 25 (2.50 secs)");
-    EXPECT_EQ(lines[8], "There are <2> name(s) in your list of people to always trade with");
+    EXPECT_EQ(Status(), test::StatusLines({{"AutoAcceptEveryone", false}, {"EchoTradeInfo", false}}, "25 (2.50 secs)", 2));
 }
 
 TEST_F(Command, AcceptEveryoneSwitchInAnyCase)
@@ -104,26 +89,35 @@ TEST_F(Command, AcceptEveryoneSwitchInAnyCase)
         EXPECT_EQ(Say(std::string("/autotrade ") + c.typed),
                   std::vector<std::string>({std::string("AutoAcceptEveryone is now: ") + c.word}));
         EXPECT_EQ(Key("AutoAcceptEveryone"), c.stored);
-        EXPECT_EQ(StatusLine(2), std::string("Status AutoAcceptEveryone is Currently: ") + c.word);
+        EXPECT_EQ(StatusOf("AutoAcceptEveryone"), std::string("Status AutoAcceptEveryone is Currently: ") + c.word);
     }
 }
 
+/* Every flag with a word of its own, typed in four spellings of case:
+ * each flips that flag alone, in memory and in the file, and the fourth
+ * brings it back to where it started. */
 TEST_F(Command, TogglesFlipFlagAndFileAndBack)
 {
-    struct Case {
-        const char* typed;
-        const char* key;
-        int statusLine;
-    } cases[] = {{"report", "ReportTradeReject", 3}, {"ECHO", "EchoTradeInfo", 4},
-                 {"Gold", "AllowGoldandLowerDump", 5}, {"rejecT", "AutoReject", 6}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        std::string prefix = std::string(c.key) + " is now: ";
-        EXPECT_EQ(Say(std::string("/autotrade ") + c.typed), std::vector<std::string>({prefix + "\arOFF"}));
-        EXPECT_EQ(Key(c.key), "FALSE");
-        EXPECT_EQ(StatusLine(c.statusLine), std::string("Status ") + c.key + " is Currently: \arOFF");
-        EXPECT_EQ(Say(std::string("/autotrade ") + c.typed), std::vector<std::string>({prefix + "\agON"}));
-        EXPECT_EQ(Key(c.key), "TRUE");
+    test::FlagValues values;
+    for (const test::ExpectedFlag& flag : test::ExpectedFlags()) {
+        if (flag.word == nullptr)
+            continue;
+        std::string lower = flag.word, upper = flag.word, first = flag.word, last = flag.word;
+        for (size_t i = 0; i < lower.size(); i++)
+            upper[i] = (char)toupper((unsigned char)upper[i]);
+        first[0] = upper[0];
+        last[last.size() - 1] = upper[upper.size() - 1];
+        bool on = flag.byDefault;
+        for (const std::string& typed : {lower, upper, first, last}) {
+            SCOPED_TRACE(typed);
+            on = !on;
+            values[flag.key] = on;
+            EXPECT_EQ(Say("/autotrade " + typed),
+                      std::vector<std::string>({std::string(flag.key) + " is now: " + test::StateWord(on)}));
+            EXPECT_EQ(Key(flag.key), on ? "TRUE" : "FALSE");
+            EXPECT_EQ(Status(), test::StatusLines(values));
+        }
+        EXPECT_EQ(on, flag.byDefault);
     }
 }
 
@@ -152,7 +146,7 @@ TEST_F(Command, BlanksAloneAreRefusedAndNotWritten)
                   std::vector<std::string>({std::string("Name \ay< ") + t + " >\ax is only blanks, not adding it."}));
         EXPECT_EQ(Ini(), before);
     }
-    EXPECT_EQ(Status()[6], "There are <1> name(s) in your list of people to always trade with");
+    EXPECT_EQ(NameCount(), test::NameCountLine(1));
 }
 
 TEST_F(Command, FirstWordSubCommandsTakeFurtherWords)
@@ -195,11 +189,11 @@ TEST_F(Command, EveryDelayReloadsHandEditsEvenWhenRefused)
 {
     SetIni(Ini() + "[Names]\nName0=carl\n");
     Type("/autotrade delay 999");
-    EXPECT_EQ(StatusLine(8), "There are <1> name(s) in your list of people to always trade with");
+    EXPECT_EQ(NameCount(), test::NameCountLine(1));
     SetIni("[Settings]\nEchoTradeInfo=FALSE\n");
     Type("/autotrade report");
-    EXPECT_EQ(StatusLine(4), "Status EchoTradeInfo is Currently: \arOFF");
-    EXPECT_EQ(StatusLine(8), "There are <0> name(s) in your list of people to always trade with");
+    EXPECT_EQ(StatusOf("EchoTradeInfo"), "Status EchoTradeInfo is Currently: \arOFF");
+    EXPECT_EQ(NameCount(), test::NameCountLine(0));
 }
 
 TEST_F(Command, HelpAndStatusChangeNothing)

@@ -67,7 +67,7 @@ TEST_F(HostContract, EveryCallCarriesTheFixedArguments)
     Decide();
     CheckRecorded();
 
-    EXPECT_EQ(colored, 10) << "the ten help lines";
+    EXPECT_EQ((size_t)colored, test::HelpLines().size()) << "the help lines";
     EXPECT_EQ(commands, 4) << "cancel, tell, accept, accept";
 }
 

@@ -119,11 +119,8 @@ TEST_F(Lifecycle, OverlongSettingsDirectoryTouchesNoFile)
     for (auto& e : std::filesystem::directory_iterator(std::filesystem::path(deep).parent_path()))
         parent.push_back(e.path().filename().string());
     EXPECT_EQ(parent.size(), 1u) << "no file beside the settings directory either";
-    /* Defaults stand: every flag on, no delay, an empty list. */
-    sim::ClearEvents();
-    Type("/autotrade");
-    EXPECT_EQ(Chat().at(2), "Status AutoAcceptEveryone is Currently: \agON");
-    EXPECT_EQ(Chat().at(7), "Status AutoDelay is Currently: 0 (0.00 secs)");
+    /* Defaults stand: every flag at its default, no delay, an empty list. */
+    EXPECT_EQ(Status(), test::StatusLines());
 }
 
 TEST_F(Lifecycle, UnterminatedSettingsDirectoryIsRefused)

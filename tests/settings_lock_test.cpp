@@ -44,6 +44,14 @@ protected:
     const std::string Busy = "\arKestrin\aw::\ayKestrin.ini is busy in another client; nothing changed.";
     const char* Start0 =
         "AutoAcceptEveryone=FALSE\nAutoReject=TRUE\nReportTradeReject=FALSE\nEchoTradeInfo=FALSE\nAutoDelay=4\n";
+    /* Every flag off, as the plug-in holds them before its first load. */
+    static test::FlagValues AllOff()
+    {
+        test::FlagValues off;
+        for (const std::string& key : test::FlagKeys())
+            off[key] = false;
+        return off;
+    }
 };
 
 /* Each change, and a reload, refused with one line: the file and memory
@@ -117,7 +125,7 @@ TEST_F(SettingsLock, AStartWhileTheLockIsHeldLoadsOnALaterFrame)
     EXPECT_EQ(Chat(), std::vector<std::string>(
                           {"\arKestrin\aw::\ayKestrin.ini is busy in another client; all options stay off until it is read."}));
     Frames(3);
-    EXPECT_EQ(Status()[0], "Status AutoAcceptEveryone is Currently: \arOFF");
+    EXPECT_EQ(Status(), test::StatusLines(AllOff()));
     Open("Stranger");
     Put(9, "Gem");
     Decide();
@@ -126,8 +134,7 @@ TEST_F(SettingsLock, AStartWhileTheLockIsHeldLoadsOnALaterFrame)
     W() = sim::World();
     other.Release();
     Frame();
-    EXPECT_EQ(Status()[0], "Status AutoAcceptEveryone is Currently: \agON");
-    EXPECT_EQ(Status()[2], "Status EchoTradeInfo is Currently: \arOFF");
+    EXPECT_EQ(Status(), test::StatusLines({{"EchoTradeInfo", false}}));
 }
 
 const int64_t Ms = 1000000;

@@ -46,10 +46,13 @@ TEST(SettingsPath, WithoutAUsablePathNoFileIsTouched)
             Type(line);
         sim::ClearEvents();
         Type("");
+        /* The status block: the chat lines after the banner and the
+         * first separator. */
         std::vector<std::string> chat = sim::Texts(sim::EventKind::Chat);
-        ASSERT_GE(chat.size(), 9u);
-        EXPECT_EQ(chat[2], "Status AutoAcceptEveryone is Currently: \agON") << "the defaults stand";
-        EXPECT_EQ(chat[7], "Status AutoDelay is Currently: 0 (0.00 secs)");
+        const std::vector<std::string> defaults = test::StatusLines();
+        ASSERT_GE(chat.size(), defaults.size() + 2);
+        EXPECT_EQ(std::vector<std::string>(chat.begin() + 2, chat.begin() + 2 + (std::ptrdiff_t)defaults.size()), defaults)
+            << "the defaults stand";
         PluginShutdown();
         PluginDetach();
         std::filesystem::current_path(before);

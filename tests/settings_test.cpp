@@ -11,21 +11,12 @@ namespace {
 
 class Settings : public PluginTest {};
 
-TEST_F(Settings, FirstLoadWithoutAFileCreatesTheFiveFlags)
+TEST_F(Settings, FirstLoadWithoutAFileCreatesEveryFlagAtItsDefault)
 {
     Start();
-    EXPECT_EQ(Ini(), "[Settings]\nAutoAcceptEveryone=TRUE\nReportTradeReject=TRUE\nEchoTradeInfo=TRUE\n"
-                     "AllowGoldandLowerDump=TRUE\nAutoReject=TRUE\n");
-    EXPECT_EQ(test::ReadFile(iniPath()).find("\r\n"), 10u) << "CRLF line ends";
-    EXPECT_EQ(Status(), std::vector<std::string>({
-                            "Status AutoAcceptEveryone is Currently: \agON",
-                            "Status ReportTradeReject is Currently: \agON",
-                            "Status EchoTradeInfo is Currently: \agON",
-                            "Status AllowGoldandLowerDump is Currently: \agON",
-                            "Status AutoReject is Currently: \agON",
-                            "Status AutoDelay is Currently: 0 (0.00 secs)",
-                            "There are <0> name(s) in your list of people to always trade with",
-                        }));
+    EXPECT_EQ(Ini(), test::NormalIni());
+    EXPECT_EQ(test::ReadFile(iniPath()), test::NormalIni({}, "\r\n")) << "CRLF line ends";
+    EXPECT_EQ(Status(), test::StatusLines());
 }
 
 TEST_F(Settings, FlagsAreReadByTheirFirstFourLettersAndWrittenBackInNormalForm)
@@ -40,10 +31,9 @@ TEST_F(Settings, FlagsAreReadByTheirFirstFourLettersAndWrittenBackInNormalForm)
         SetIni(std::string("; hand-made\n[Settings]\nAutoAcceptEveryone=") + c.stored + "\nEchoTradeInfo=off\n");
         Start();
         std::string flag = c.on ? "TRUE" : "FALSE";
-        EXPECT_EQ(Ini(), "; hand-made\n[Settings]\nAutoAcceptEveryone=" + flag +
-                             "\nEchoTradeInfo=FALSE\nReportTradeReject=TRUE\nAllowGoldandLowerDump=TRUE\nAutoReject=TRUE\n");
-        EXPECT_EQ(Status()[0], std::string("Status AutoAcceptEveryone is Currently: ") + (c.on ? "\agON" : "\arOFF"));
-        EXPECT_EQ(Status()[2], "Status EchoTradeInfo is Currently: \arOFF");
+        EXPECT_EQ(Ini(), "; hand-made\n[Settings]\nAutoAcceptEveryone=" + flag + "\nEchoTradeInfo=FALSE\n" +
+                             test::MissingFlagLines({"AutoAcceptEveryone", "EchoTradeInfo"}));
+        EXPECT_EQ(Status(), test::StatusLines({{"AutoAcceptEveryone", c.on}, {"EchoTradeInfo", false}}));
         Unload();
     }
 }
@@ -60,7 +50,7 @@ TEST_F(Settings, DelayIsReadWithinLimitsAndNeverWrittenByALoad)
         SCOPED_TRACE(c.stored);
         SetIni(std::string("[Settings]\nAutoDelay=") + c.stored + "\n");
         Start();
-        EXPECT_EQ(Status()[5], std::string("Status AutoDelay is Currently: ") + c.shown);
+        EXPECT_EQ(StatusOf("AutoDelay"), test::DelayStatusLine(c.shown));
         std::string kept = c.stored;
         while (!kept.empty() && kept[0] == ' ')
             kept.erase(0, 1);
@@ -102,10 +92,10 @@ TEST_F(Settings, OnlyTheFirstOfTwoSectionsOfOneNameIsRead)
 {
     SetIni("[settings]\nAutoReject=FALSE\n[Settings]\nAutoReject=TRUE\nEchoTradeInfo=FALSE\n");
     Start();
-    EXPECT_EQ(Status()[4], "Status AutoReject is Currently: \arOFF");
-    EXPECT_EQ(Status()[2], "Status EchoTradeInfo is Currently: \agON");
-    EXPECT_EQ(Ini(), "[settings]\nAutoReject=FALSE\nAutoAcceptEveryone=TRUE\nReportTradeReject=TRUE\n"
-                     "EchoTradeInfo=TRUE\nAllowGoldandLowerDump=TRUE\n[Settings]\nAutoReject=TRUE\nEchoTradeInfo=FALSE\n");
+    EXPECT_EQ(StatusOf("AutoReject"), "Status AutoReject is Currently: \arOFF");
+    EXPECT_EQ(StatusOf("EchoTradeInfo"), "Status EchoTradeInfo is Currently: \agON");
+    EXPECT_EQ(Ini(), "[settings]\nAutoReject=FALSE\n" + test::MissingFlagLines({"AutoReject"}) +
+                         "[Settings]\nAutoReject=TRUE\nEchoTradeInfo=FALSE\n");
 }
 
 TEST_F(Settings, ValuesLongerThan2047CharactersAreCut)
@@ -135,7 +125,7 @@ TEST_F(Settings, GarbageFilesLoadWithoutHarm)
         test::WriteFile(iniPath(), text);
         Start();
         std::vector<std::string> status = Status();
-        EXPECT_EQ(status.size(), 7u);
+        EXPECT_EQ(status.size(), test::StatusLines().size());
         std::string after = Ini();
         EXPECT_NE(after.find("AutoAcceptEveryone=TRUE"), std::string::npos);
         Unload();
@@ -152,15 +142,14 @@ TEST_F(Settings, UnwritableFileIsReadAndLeftAlone)
     test::WriteBlocker blocked(iniPath());
     Start();
     EXPECT_EQ(Ini(), "[Settings]\nAutoAcceptEveryone=yes\n");
-    EXPECT_EQ(Status()[0], "Status AutoAcceptEveryone is Currently: \arOFF");
-    EXPECT_EQ(Status()[1], "Status ReportTradeReject is Currently: \agON");
+    EXPECT_EQ(Status(), test::StatusLines({{"AutoAcceptEveryone", false}}));
 }
 
 TEST_F(Settings, MissingDirectoryOrDirectoryInPlaceOfTheFile)
 {
     sim::SetSettingsDirectory(dir.path() + "/missing");
     Start();
-    EXPECT_EQ(Status()[0], "Status AutoAcceptEveryone is Currently: \agON");
+    EXPECT_EQ(Status(), test::StatusLines());
     EXPECT_FALSE(test::FileExists(dir.file("missing")));
     Unload();
 
@@ -168,7 +157,7 @@ TEST_F(Settings, MissingDirectoryOrDirectoryInPlaceOfTheFile)
     std::filesystem::create_directory(iniPath());
     Start();
     Type("/autotrade bob");
-    EXPECT_EQ(Status()[6], "There are <0> name(s) in your list of people to always trade with");
+    EXPECT_EQ(NameCount(), test::NameCountLine(0));
 }
 
 } /* namespace */

@@ -173,14 +173,13 @@ TEST_F(TradeList, AFileDeletedWhileRunningIsWrittenWholeAtTheNextChange)
     ASSERT_EQ(reload.size(), 2u);
     EXPECT_NE(reload[1].find("is gone"), std::string::npos) << reload[1];
     EXPECT_FALSE(test::FileExists(iniPath())) << "nothing written by a load";
-    EXPECT_EQ(Status()[0], "Status AutoAcceptEveryone is Currently: \arOFF");
+    EXPECT_EQ(Status(), test::StatusLines({{"AutoAcceptEveryone", false}}, "12 (1.20 secs)", 1));
 
     std::vector<std::string> chat = Say("/autotrade carl");
     ASSERT_EQ(chat.size(), 2u);
     EXPECT_NE(chat[0].find("was gone; wrote it again from your options and list"), std::string::npos) << chat[0];
     EXPECT_EQ(chat[1], "Adding \ay< carl >\ax to list of people you'll always trade with");
-    EXPECT_EQ(Ini(), "[Settings]\nAutoAcceptEveryone=FALSE\nReportTradeReject=TRUE\nEchoTradeInfo=TRUE\n"
-                     "AllowGoldandLowerDump=TRUE\nAutoReject=TRUE\nAutoDelay=12\n[Names]\nName0=bob\nName1=carl\n");
+    EXPECT_EQ(Ini(), test::NormalIni({{"AutoAcceptEveryone", false}}) + "AutoDelay=12\n[Names]\nName0=bob\nName1=carl\n");
 }
 
 } /* namespace */
