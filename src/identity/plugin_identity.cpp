@@ -24,3 +24,12 @@ void ComposeSettingsPath(const char* directory, size_t directorySize)
     if (written < 0 || (size_t)written >= sizeof SettingsFilePath)
         SettingsFilePath[0] = '\0';
 }
+
+size_t SettingsFolderLength()
+{
+    const char* slash = strrchr(SettingsFilePath, '\\');
+    const char* other = strrchr(SettingsFilePath, '/');
+    if (!slash || (other && other > slash))
+        slash = other;
+    return slash ? (size_t)(slash - SettingsFilePath) + 1 : 0;
+}

@@ -17,4 +17,9 @@ extern char PluginName[PluginNameSize];
  * every settings access is then skipped rather than sent to a cut path. */
 void ComposeSettingsPath(const char* directory, size_t directorySize);
 
+/* The length of SettingsFilePath's folder part with its last separator
+ * ('\\' or '/', either on every platform): 0 when the path names no
+ * folder. */
+size_t SettingsFolderLength();
+
 #endif

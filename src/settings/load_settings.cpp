@@ -258,12 +258,11 @@ static bool SettingsFileChanged()
  * another client holds it, the trade is decided with what memory holds. */
 void RefreshSettingsIfChanged()
 {
-    if (!LoadedOnce)
+    /* A load left at start was tried by this frame already (PluginPulse
+     * runs RetryStartLoad before the watcher); a second try would only
+     * wait for the lock again. */
+    if (!LoadedOnce || StartPending)
         return;
-    if (StartPending) {
-        RetryStartLoad();
-        return;
-    }
     if (!SettingsFileChanged())
         return;
     if (!BeginSettingsWork(FrameWaitMs)) {

@@ -29,7 +29,8 @@ void RetryStartLoad();
 /* Loads the file when one look shows it changed since the last load (by
  * another client or by hand); otherwise touches nothing but that look.
  * Waits for the lock only a frame's share: while another client holds it,
- * memory stands. */
+ * memory stands. Nothing while the load left at start is pending: each
+ * frame's RetryStartLoad takes that up. */
 void RefreshSettingsIfChanged();
 
 /* Loads the file under a lock already held. */

@@ -283,11 +283,7 @@ void RemoveStaleTemporaries()
         return;
     char pattern[PathBufferSize + 16];
     snprintf(pattern, sizeof pattern, "%s.kestrin-*", SettingsFilePath);
-    const char* slash = strrchr(SettingsFilePath, '\\');
-    const char* other = strrchr(SettingsFilePath, '/');
-    if (!slash || (other && other > slash))
-        slash = other;
-    size_t folderLength = slash ? (size_t)(slash - SettingsFilePath) + 1 : 0;
+    size_t folderLength = SettingsFolderLength();
     const char* file = SettingsFilePath + folderLength;
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern, &found);

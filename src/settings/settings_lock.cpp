@@ -25,17 +25,11 @@ static bool FolderMissing;
 /* The folder part of SettingsFilePath, as written ("." for none). */
 static void SettingsFolder(char* folder, size_t size)
 {
-    snprintf(folder, size, "%s", SettingsFilePath);
-    char* slash = strrchr(folder, '\\');
-    char* other = strrchr(folder, '/');
-    if (!slash || (other && other > slash))
-        slash = other;
-    if (!slash)
+    size_t length = SettingsFolderLength();
+    if (length == 0)
         snprintf(folder, size, ".");
-    else if (slash == folder)
-        folder[1] = '\0';
-    else
-        *slash = '\0';
+    else /* the root keeps its separator */
+        snprintf(folder, size, "%.*s", (int)(length == 1 ? 1 : length - 1), SettingsFilePath);
 }
 
 #if defined(_WIN32)
