@@ -24,10 +24,28 @@ unsigned long FileAccesses;
 unsigned long FileOpens;
 unsigned long FileRenames;
 
+size_t FailingSize;
+unsigned long FailingSkip;
+bool FailedOnce;
+
 void CountAllocation()
 {
     if (sim::HostCallDepth == 0)
         Allocations++;
+}
+
+/* True for the one plug-in allocation FailPluginAllocation asked for. */
+bool FailsNow(size_t size)
+{
+    if (FailingSize == 0 || size != FailingSize || sim::HostCallDepth != 0)
+        return false;
+    if (FailingSkip > 0) {
+        FailingSkip--;
+        return false;
+    }
+    FailingSize = 0;
+    FailedOnce = true;
+    return true;
 }
 
 void CountFileAccess()
@@ -64,11 +82,26 @@ unsigned long sim::PluginFileRenames()
     return FileRenames;
 }
 
+void sim::FailPluginAllocation(size_t size, unsigned long skip)
+{
+    FailingSize = size;
+    FailingSkip = skip;
+    if (size != 0)
+        FailedOnce = false;
+}
+
+bool sim::PluginAllocationFailed()
+{
+    return FailedOnce;
+}
+
 extern "C" {
 
 void* malloc(size_t size)
 {
     CountAllocation();
+    if (FailsNow(size))
+        return nullptr;
     return __libc_malloc(size);
 }
 

@@ -7,6 +7,8 @@
 #ifndef TIVSIM_COST_COUNTERS_H
 #define TIVSIM_COST_COUNTERS_H
 
+#include <stddef.h>
+
 namespace sim {
 
 /* Since the program started. */
@@ -17,6 +19,13 @@ unsigned long PluginAllocations();
 unsigned long PluginFileAccesses();
 unsigned long PluginFileOpens();
 unsigned long PluginFileRenames();
+
+/* Makes one allocation of the plug-in fail, as when memory runs out: the
+ * first of exactly size bytes after skip others of that size. size 0
+ * makes none fail (and keeps what PluginAllocationFailed says). */
+void FailPluginAllocation(size_t size, unsigned long skip);
+/* Whether the allocation asked for has failed. */
+bool PluginAllocationFailed();
 
 } /* namespace sim */
 

@@ -9,13 +9,19 @@
 static char* AlwaysTradeList[MaxTradeNames];
 static int AlwaysTradeCount;
 
+/* Frees the first *count names and leaves the list empty. */
+static void FreeNames(char** names, int* count)
+{
+    for (int i = 0; i < *count; i++) {
+        free(names[i]);
+        names[i] = NULL;
+    }
+    *count = 0;
+}
+
 void ClearTradeList()
 {
-    for (int i = 0; i < AlwaysTradeCount; i++) {
-        free(AlwaysTradeList[i]);
-        AlwaysTradeList[i] = NULL;
-    }
-    AlwaysTradeCount = 0;
+    FreeNames(AlwaysTradeList, &AlwaysTradeCount);
 }
 
 int TradeNameCount()
@@ -35,11 +41,7 @@ static int LoadedCount;
 
 void ClearLoadedNames()
 {
-    for (int i = 0; i < LoadedCount; i++) {
-        free(LoadedNames[i]);
-        LoadedNames[i] = NULL;
-    }
-    LoadedCount = 0;
+    FreeNames(LoadedNames, &LoadedCount);
 }
 
 bool AppendLoadedName(const char* name)
