@@ -20,19 +20,6 @@ bool Fails(IniStep step)
     return IniFailHook && IniFailHook(step) != 0;
 }
 
-bool IsProfileSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0x1a;
-}
-
-void Trim(const char** start, const char** end)
-{
-    while (*start < *end && IsProfileSpace(**start))
-        (*start)++;
-    while (*end > *start && IsProfileSpace((*end)[-1]))
-        (*end)--;
-}
-
 char* CopyRange(const char* start, const char* end)
 {
     size_t n = (size_t)(end - start);
@@ -51,19 +38,7 @@ char* CopyString(const char* text)
 
 bool SameNameIgnoringCase(const char* stored, const char* start, const char* end)
 {
-    const char* p = start;
-    for (; p < end; p++, stored++) {
-        char a = *stored, b = *p;
-        if (a == '\0')
-            return false;
-        if (a >= 'A' && a <= 'Z')
-            a = (char)(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z')
-            b = (char)(b - 'A' + 'a');
-        if (a != b)
-            return false;
-    }
-    return *stored == '\0';
+    return SameProfileName(stored, strlen(stored), start, (size_t)(end - start));
 }
 
 void FreeSection(IniSection* section)
@@ -156,7 +131,7 @@ bool ParseText(const char* text, size_t length)
         while (next < end && (*next == '\n' || *next == '\r'))
             next++;
         const char* start = line;
-        Trim(&start, &lineEnd);
+        TrimProfileSpace(&start, &lineEnd);
         line = next;
         if (start == lineEnd)
             continue;
@@ -170,7 +145,7 @@ bool ParseText(const char* text, size_t length)
             if (close) {
                 const char* nameStart = start + 1;
                 const char* nameEnd = close;
-                Trim(&nameStart, &nameEnd);
+                TrimProfileSpace(&nameStart, &nameEnd);
                 current = AppendSection(CopyRange(nameStart, nameEnd));
                 if (!current)
                     return false;
@@ -183,10 +158,10 @@ bool ParseText(const char* text, size_t length)
         if (equals) {
             const char* nameEnd = equals;
             const char* nameStart = start;
-            Trim(&nameStart, &nameEnd);
+            TrimProfileSpace(&nameStart, &nameEnd);
             const char* valueStart = equals + 1;
             const char* valueEnd = lineEnd;
-            Trim(&valueStart, &valueEnd);
+            TrimProfileSpace(&valueStart, &valueEnd);
             name = CopyRange(nameStart, nameEnd);
             value = CopyRange(valueStart, valueEnd);
             if (!value) {
@@ -323,7 +298,7 @@ IniSection* FindSection(const char* name)
 {
     const char* start = name;
     const char* end = name + strlen(name);
-    Trim(&start, &end);
+    TrimProfileSpace(&start, &end);
     for (size_t i = 0; i < Parsed.count; i++)
         if (SameNameIgnoringCase(Parsed.sections[i].name, start, end))
             return &Parsed.sections[i];
@@ -334,7 +309,7 @@ IniKey* FindKey(IniSection* section, const char* name)
 {
     const char* start = name;
     const char* end = name + strlen(name);
-    Trim(&start, &end);
+    TrimProfileSpace(&start, &end);
     for (size_t i = 0; i < section->count; i++)
         if (SameNameIgnoringCase(section->keys[i].name, start, end))
             return &section->keys[i];

@@ -13,6 +13,7 @@
 #include "profile/ini_file_access.h"
 #include "profile/ini_profile.h"
 #include "profile/ini_text_form.h"
+#include "text/profile_value.h"
 
 namespace ini {
 
@@ -46,10 +47,6 @@ extern ParsedFile Parsed;
 
 /* True when the fault seam (IniFailHook) fails this step. */
 bool Fails(IniStep step);
-/* The blanks the platform trims around names and values. */
-bool IsProfileSpace(char c);
-/* Moves start and end inward past blanks. */
-void Trim(const char** start, const char** end);
 /* A new NUL-terminated copy of [start, end) or of text; NULL without memory. */
 char* CopyRange(const char* start, const char* end);
 char* CopyString(const char* text);

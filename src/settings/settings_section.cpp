@@ -22,17 +22,6 @@ void ReadKeptSettingsSection(const char* section, SettingsSectionRecord* record)
     Keep(section, record, SettingsReadKeptSection(section, record->text, sizeof record->text));
 }
 
-/* The blanks a name or value loses around it when the file is read. */
-static bool IsProfileSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0x1a;
-}
-
-static char FoldAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
-}
-
 /* The first entry named key: its value after '=', or NULL (with *found
  * still set) for a line without '='. */
 static const char* FindEntry(const SettingsSectionRecord* record, const char* key, bool* found)
@@ -40,20 +29,11 @@ static const char* FindEntry(const SettingsSectionRecord* record, const char* ke
     *found = false;
     const char* start = key;
     const char* end = key + strlen(key);
-    while (start < end && IsProfileSpace(*start))
-        start++;
-    while (end > start && IsProfileSpace(end[-1]))
-        end--;
-    size_t length = (size_t)(end - start);
+    TrimProfileSpace(&start, &end);
     for (const char* entry = record->text; *entry; entry += strlen(entry) + 1) {
         const char* equals = strchr(entry, '=');
         size_t nameLength = equals ? (size_t)(equals - entry) : strlen(entry);
-        if (nameLength != length)
-            continue;
-        size_t i = 0;
-        while (i < length && FoldAscii(entry[i]) == FoldAscii(start[i]))
-            i++;
-        if (i < length)
+        if (!SameProfileName(entry, nameLength, start, (size_t)(end - start)))
             continue;
         *found = true;
         return equals ? equals + 1 : NULL;

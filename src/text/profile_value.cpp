@@ -2,6 +2,36 @@
 
 #include <string.h>
 
+bool IsProfileSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0x1a;
+}
+
+void TrimProfileSpace(const char** start, const char** end)
+{
+    while (*start < *end && IsProfileSpace(**start))
+        (*start)++;
+    while (*end > *start && IsProfileSpace((*end)[-1]))
+        (*end)--;
+}
+
+/* The INI layer is built apart from the plug-in's text rules (text.h), so
+ * it folds here. */
+static char FoldName(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
+}
+
+bool SameProfileName(const char* a, size_t aLength, const char* b, size_t bLength)
+{
+    if (aLength != bLength)
+        return false;
+    for (size_t i = 0; i < aLength; i++)
+        if (FoldName(a[i]) != FoldName(b[i]))
+            return false;
+    return true;
+}
+
 void CopyProfileValue(const char* stored, const char* def, char* buffer, size_t size)
 {
     if (!buffer || size == 0)

@@ -1,10 +1,22 @@
-/* The one rule for what a single-key read of the settings file hands back,
- * shared by Kestrin's own INI layer and the section-based load, so the two
- * can never disagree about a value. */
+/* The rules of the platform's private-profile reads that Kestrin's own INI
+ * layer and the section-based load both follow, written once so the two
+ * can never disagree: the blanks around a name or value, how names are
+ * compared, what a single-key read hands back. */
 #ifndef KESTRIN_TEXT_PROFILE_VALUE_H
 #define KESTRIN_TEXT_PROFILE_VALUE_H
 
 #include <stddef.h>
+
+/* The blanks the platform trims around names and values. */
+bool IsProfileSpace(char c);
+
+/* Moves start and end inward past those blanks. */
+void TrimProfileSpace(const char** start, const char** end);
+
+/* True when the names [a, a + aLength) and [b, b + bLength) are one name
+ * as the platform compares section and key names: the same length, and
+ * the same bytes with the ASCII letters A to Z equal to a to z. */
+bool SameProfileName(const char* a, size_t aLength, const char* b, size_t bLength);
 
 /* Copies into buffer (size > 0) what the platform's single-key read gives
  * for the stored value, or, with stored NULL, for the default def (NULL
