@@ -83,7 +83,6 @@ private:
     void Flush();
     /* Shows one output line and keeps it to be matched by expect lines. */
     void Emit(const std::string& kind, const std::string& text);
-    std::string Render(const std::string& text, bool color) const;
 
     PlayOptions options_;
     FILE* out_;
