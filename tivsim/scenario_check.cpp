@@ -14,9 +14,14 @@ PlayResult ScenarioPlayer::Parse(const std::string& raw, const std::string& sour
     p->line = raw;
     if (!p->line.empty() && p->line.back() == '\r')
         p->line.pop_back();
-    p->text = FirstWord(p->line) == "expect" ? p->line : WithoutComment(p->line);
+    /* An expect line's text and a typed line are taken whole, '#' and
+     * quotes as written: the one is what the output shows, the other what
+     * the player types. */
+    std::string first = FirstWord(p->line);
+    bool whole = first == "expect" || first == "type";
+    p->text = whole ? p->line : WithoutComment(p->line);
     bool unbalanced = false;
-    p->words = Words(p->text, &unbalanced);
+    p->words = whole ? std::vector<std::string>{first} : Words(p->text, &unbalanced);
     if (unbalanced) {
         error_ = where_ + ": a quote is not closed";
         return PlayResult::BadInput;
@@ -71,6 +76,7 @@ void ScenarioPlayer::RestartChecks()
 {
     checkDirective_ = false;
     checkOpened_ = false;
+    checkFreeLine_ = checkTopLine_ = 0;
 }
 
 } /* namespace sim */

@@ -26,6 +26,9 @@ bool GameCommand(const std::string& word)
     return false;
 }
 
+/* Why free and toplevel are held against each other. */
+const char FreeRule[] = ": an empty top-level slot is a free slot too, so free is at least toplevel";
+
 } /* namespace */
 
 PlayResult ScenarioPlayer::Directive(const std::vector<std::string>& w, const std::string& rest, bool apply)
@@ -43,7 +46,16 @@ PlayResult ScenarioPlayer::Directive(const std::vector<std::string>& w, const st
     auto needsWindow = [&](const std::string& why) {
         if (!apply)
             return checkOpened_ ? PlayResult::Done : bad(why);
-        return world.windowOpen ? PlayResult::Done : bad(why);
+        if (world.windowOpen)
+            return PlayResult::Done;
+        if (!closedLine_)
+            return bad(why);
+        /* A trade that ends closes its window: a scenario that goes on as
+         * if it were open is told what closed it. */
+        bool completed = closedBy_.find(" completed") != std::string::npos;
+        return bad(why + ": the " + closedBy_.substr(0, closedBy_.rfind(' ')) + (completed ? " completed" : " was cancelled") +
+                   " at line " + std::to_string(closedLine_) +
+                   ", and that closed its window (a trade that completes or is cancelled closes it: nothing is left to close)");
     };
 
     if (d == "type") {
@@ -82,11 +94,25 @@ PlayResult ScenarioPlayer::Directive(const std::vector<std::string>& w, const st
     } else if (d == "free") {
         if (!argc(1, 1) || !WholeNumber(w[1], 0, 100000, &n))
             return bad("free takes the number of free inventory slots, 0 or more");
+        if (!apply) {
+            if (checkTopLine_ && n < checkTop_)
+                return bad("free " + w[1] + " is fewer than the " + std::to_string(checkTop_) +
+                           " empty top-level slots of line " + std::to_string(checkTopLine_) + FreeRule);
+            checkFree_ = n;
+            checkFreeLine_ = number_;
+        }
         if (apply)
             world.freeSlots = (int)n;
     } else if (d == "toplevel") {
         if (!argc(1, 1) || !WholeNumber(w[1], 0, TopLevelSlots, &n))
             return bad("toplevel takes the number of empty top-level slots, 0 to 10");
+        if (!apply) {
+            if (checkFreeLine_ && n > checkFree_)
+                return bad("toplevel " + w[1] + " is more than the " + std::to_string(checkFree_) +
+                           " free slots of line " + std::to_string(checkFreeLine_) + FreeRule);
+            checkTop_ = n;
+            checkTopLine_ = number_;
+        }
         for (int i = 0; apply && i < TopLevelSlots; i++)
             world.topLevel[i] = i < n ? "" : "Backpack";
     } else if (d == "stack") {
@@ -122,6 +148,7 @@ PlayResult ScenarioPlayer::Directive(const std::vector<std::string>& w, const st
             Warn(where_ + ": warning: no frame ran since the last trade's window closed: Kestrin takes this one"
                           " for the trade it has decided and will not decide it (give 'frame' before 'open')");
         OpenTrade(world, w[1]);
+        closedLine_ = 0;
         openLine_ = number_;
     } else if (d == "close") {
         if (!argc(0, 0))
@@ -196,13 +223,16 @@ PlayResult ScenarioPlayer::Directive(const std::vector<std::string>& w, const st
         Flush();
         std::vector<std::string> lines;
         if (!RegularOrAbsent(directory_ + "/Kestrin.ini"))
-            Emit("file", "(not a regular file)");
+            Emit("file", "(not a regular file)", Clock());
         else if (!SettingsFileLines(directory_ + "/Kestrin.ini", &lines))
-            Emit("file", "(no settings file)");
+            Emit("file", "(no settings file)", Clock());
         for (const std::string& line : lines)
-            Emit("file", line);
+            Emit("file", line, Clock());
     } else {
-        return bad("unknown directive '" + d + "'");
+        std::string nearest = NearestDirective(d);
+        return bad("unknown directive '" + d + "'" +
+                   (nearest.empty() ? std::string(" (tivsim --help lists the directives)")
+                                    : ": did you mean '" + nearest + "'?"));
     }
     return PlayResult::Done;
 }

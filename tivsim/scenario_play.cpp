@@ -76,7 +76,8 @@ PlayResult ScenarioPlayer::StartPlugin()
         struct stat st;
         std::string path = directory_ + "/Kestrin.ini";
         if (!ownDirectory_ && !options_.replaceSettings && stat(path.c_str(), &st) == 0) {
-            error_ = where_ + ": the ini lines would replace " + path +
+            error_ = where_.substr(0, where_.rfind(':')) + ":" + std::to_string(iniLine_) +
+                     ": the ini lines would replace " + path +
                      ", which exists: give --replace-settings to let them, or leave out --settings";
             return PlayResult::BadInput;
         }
@@ -116,9 +117,10 @@ PlayResult ScenarioPlayer::Line(const std::string& raw, const std::string& sourc
     r = CheckNothingPending();
     if (r != PlayResult::Done)
         return r;
-    pending_.clear();
-    matched_ = 0;
+    StartOutput();
     if (p.words[0] == "ini") {
+        if (!iniLine_)
+            iniLine_ = number_;
         ini_ += AfterFirstWord(p.text) + "\r\n";
         return PlayResult::Done;
     }
