@@ -148,7 +148,6 @@ PlayResult ScenarioPlayer::Directive(const std::vector<std::string>& w, const st
             Warn(where_ + ": warning: no frame ran since the last trade's window closed: Kestrin takes this one"
                           " for the trade it has decided and will not decide it (give 'frame' before 'open')");
         OpenTrade(world, w[1]);
-        closedLine_ = 0;
         openLine_ = number_;
     } else if (d == "close") {
         if (!argc(0, 0))
