@@ -358,7 +358,7 @@ TEST_F(DeferredAccept, TheGameTakesBackBothPressesOnAnyChange)
     Open("Nessa");
     Put(9, "Gem");
     sim::SetTraderReady(w, true);
-    EXPECT_EQ(sim::PressTradeButton(w), "trade with Nessa completed: Gem; free slots now 19");
+    EXPECT_EQ(sim::PressTradeButton(w), "trade with Nessa completed: Gem; no coin; free slots now 19");
 
     Open("Nessa");
     sim::PressTradeButton(w);
@@ -377,7 +377,7 @@ TEST_F(DeferredAccept, TheGameTakesBackBothPressesOnAnyChange)
     sim::PutItem(w, true, 3, sim::Item{true, "Fine Steel Sword"});
     sim::PressTradeButton(w);
     EXPECT_EQ(sim::SetTraderReady(w, true),
-              "trade with Nessa completed: Gem; you gave Fine Steel Sword, 500p 4c; free slots now 19");
+              "trade with Nessa completed: Gem; no coin; you gave Fine Steel Sword, 500p 4c; free slots now 19");
     EXPECT_EQ(w.given, std::vector<std::string>({"Fine Steel Sword"}));
     EXPECT_EQ(w.purse[0], -500);
     EXPECT_EQ(w.givenMoney[3], 4);

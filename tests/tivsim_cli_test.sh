@@ -63,7 +63,7 @@ check "settings folder missing" 2 "--settings $work/nowhere: no such folder" "$t
 # --settings DIR with ini lines: an existing Kestrin.ini is kept unless asked.
 mkdir -p "$work/settings"
 printf '[Names]\r\nName0=keepme\r\n' > "$work/settings/Kestrin.ini"
-check "ini lines keep a file" 2 "ini-lines.scn:3: the ini lines would replace" "$tivsim" --settings "$work/settings" "$s/ini-lines.scn"
+check "ini lines keep a file" 2 "ini-lines.scn:1: the ini lines would replace" "$tivsim" --settings "$work/settings" "$s/ini-lines.scn"
 if grep -q keepme "$work/settings/Kestrin.ini"; then
   echo "ok   ini lines keep a file: untouched"; passes=$((passes + 1))
 else

@@ -257,7 +257,7 @@ TEST_F(Watcher, EndToEndWithADelay)
     EXPECT_EQ(Commands(), std::vector<std::string>({Accept}));
     EXPECT_FALSE(W().windowOpen);
     EXPECT_EQ(sim::Texts(sim::EventKind::Trade),
-              std::vector<std::string>({"trade with Bob completed: 30 x Arrow, Sack; 12p; free slots now 8"}));
+              std::vector<std::string>({"trade with Bob completed: 30 x Arrow, Sack; 12p; free slots now 7"}));
     EXPECT_EQ(W().purse[0], 12);
     EXPECT_EQ(W().topLevel[0], "Sack");
     Frame();
@@ -267,7 +267,7 @@ TEST_F(Watcher, EndToEndWithADelay)
     Frames(20);
     EXPECT_EQ(Commands(), std::vector<std::string>({Accept}));
     EXPECT_EQ(sim::Texts(sim::EventKind::Trade).size(), 1u);
-    EXPECT_EQ(W().freeSlots, 7);
+    EXPECT_EQ(W().freeSlots, 6);
 }
 
 } /* namespace */

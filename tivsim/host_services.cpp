@@ -92,7 +92,7 @@ std::string Format(const char* format, va_list args)
 
 void Record(EventKind kind, const std::string& text, int color = 0, std::vector<long> fixed = {})
 {
-    State().events.push_back(Event{kind, text, color, std::move(fixed)});
+    State().events.push_back(Event{kind, text, color, std::move(fixed), State().clock});
 }
 
 /* Finds the "}" that closes the "${" at open, nested expressions counted. */

@@ -42,6 +42,9 @@ const char Usage[] =
     "  --plain            no terminal colours (also when NO_COLOR is set or TERM is dumb)\n"
     "  --color            terminal colours even when not writing to a terminal\n"
     "  --debug            show the host's debug lines\n"
+    "  --time             start each output line with the simulated time it happened at,\n"
+    "                     such as 20:00:03.150 (the host's clock: 20:00:00.000 at the start,\n"
+    "                     whatever 'time' makes the game's clock show)\n"
     "  --frame-ms N       simulated milliseconds per frame (default 50)\n"
     "  -h, --help         this text\n"
     "\n"
@@ -50,6 +53,13 @@ const char Usage[] =
     "and 50 ms a frame, and no Kestrin.ini (Kestrin writes its defaults) unless\n"
     "ini lines give one. A scenario file is checked whole before it plays: one\n"
     "with mistakes plays nothing, and each mistake is shown with its line.\n"
+    "Output that no expect line names is reported at the line of the directive\n"
+    "that made it.\n"
+    "\n"
+    "In popup mode (AutoReject off, a stranger not accepted) with ReportTradeReject\n"
+    "on, Kestrin hands the game a command line of one blank where a tell would go;\n"
+    "the game does nothing with it, and it shows as a command line with nothing\n"
+    "after it (in a scenario: 'expect command ' and that blank).\n"
     "\n"
     "Exit status: 0 played (and matched), 1 output differed from the expect lines,\n"
     "2 a bad scenario or option, 3 the module cannot be loaded as a plug-in.\n";
@@ -239,6 +249,8 @@ int main(int argc, char** argv)
             options.color = true;
         } else if (a == "--debug") {
             options.debug = true;
+        } else if (a == "--time") {
+            options.time = true;
         } else if (a == "--module") {
             options.modulePath = value("--module");
         } else if (a == "--settings") {

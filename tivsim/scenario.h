@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "directive_help.h"
 #include "plugin_module.h"
 
 namespace sim {
@@ -25,6 +26,7 @@ struct PlayOptions {
     bool expect = false;  /* compare the expect lines */
     bool record = false;  /* print the scenario with its expect lines refreshed */
     bool debug = false;   /* show debug lines */
+    bool time = false;    /* each output line starts with the simulated time */
     bool color = false;   /* render colour codes for a terminal */
     bool replaceSettings = false; /* ini lines may replace a file in settingsDirectory */
     bool keepGoing = false; /* -i: a difference is shown and comparing goes on */
@@ -78,18 +80,26 @@ private:
     void Warn(const std::string& text);
     PlayResult Difference(const std::string& text);
     PlayResult Expect(const std::string& kind, const std::string& text);
+    /* A difference in the output of the directive last run: told once, and
+     * its other lines are not compared. */
+    PlayResult Differs(const std::string& text);
     PlayResult CheckNothingPending();
+    /* A directive is about to run: its output starts. */
+    void StartOutput();
+    /* Whether the output line at index shows an option: a status line
+     * ("Status KEY is Currently: ...") or a line of the file's [Settings]. */
+    bool OptionLine(size_t index) const;
     PlayResult StartPlugin();
     void Flush();
     /* Shows one output line and keeps it to be matched by expect lines. */
-    void Emit(const std::string& kind, const std::string& text);
-    std::string Render(const std::string& text, bool color) const;
+    void Emit(const std::string& kind, const std::string& text, int64_t clockMs);
 
     PlayOptions options_;
     FILE* out_;
     std::string error_;
     std::string where_;
     std::string ini_;
+    int iniLine_ = 0; /* the first ini line */
     std::string directory_;
     bool ownDirectory_ = false;
     bool started_ = false;
@@ -100,6 +110,11 @@ private:
     /* An "expect ..." line: output may be passed over up to the line the
      * next expect line names, or to the end of the directive's output. */
     bool skipping_ = false;
+    /* After "expect ...", option lines that no expect line names are passed
+     * over to the end of the directive's output. */
+    bool passOptions_ = false;
+    bool outputDiffered_ = false;
+    std::string outputWhere_; /* the line of the directive that made the output */
     size_t checked_ = 0;
     size_t differences_ = 0;
     bool compareDebug_ = false;
@@ -108,10 +123,18 @@ private:
     /* What Check has seen: a directive other than ini, an open. */
     bool checkDirective_ = false;
     bool checkOpened_ = false;
+    /* The free slots and empty top-level slots the scenario last gave, and
+     * the lines that gave them (0: not given). */
+    long long checkFree_ = 0, checkTop_ = 0;
+    int checkFreeLine_ = 0, checkTopLine_ = 0;
     /* The watcher as the frames leave it: a trade it has decided in a
      * window it has not yet seen closed. */
     bool watcherDecided_ = false;
     int openLine_ = 0;
+    /* The last trade line ("trade with X completed") and the line whose
+     * directive made it: what closed the window, if a trade did. */
+    std::string closedBy_;
+    int closedLine_ = 0;
     /* The line where the window last became ready to decide, until a frame runs. */
     int readyLine_ = 0;
     std::string readyTrader_;
@@ -122,9 +145,6 @@ private:
  * line of its own. */
 PlayResult PlayFile(const std::string& path, const PlayOptions& options, FILE* out, std::string* error,
                     size_t* checked = nullptr);
-
-/* One line for each directive, for --help and -i's help. */
-extern const char DirectiveHelp[];
 
 } /* namespace sim */
 

@@ -34,6 +34,7 @@ struct Event {
      * WriteChatColor's colour and filter; HideDoCommand's player (0 for a
      * null pointer) and its last argument. Empty for other events. */
     std::vector<long> fixed;
+    int64_t clock = 0; /* the host's clock when it happened */
 };
 
 /* Everything recorded since the last Reset, in order. */

@@ -145,11 +145,12 @@ void StoreItem(World& w, const Item& item)
         StoreStackable(w, item);
         return;
     }
+    /* The empty top-level slot a bag takes was a free slot itself. */
     if (item.container > 0) {
         for (std::string& slot : w.topLevel)
             if (slot.empty()) {
                 slot = item.name;
-                AddFreeSlots(w, item.container);
+                AddFreeSlots(w, item.container - 1);
                 return;
             }
     }
@@ -297,8 +298,7 @@ std::string CompleteTrade(World& w)
     std::string given = GivenText(gave, w.myMoney);
     std::string line = "trade with " + w.trader + " completed: ";
     line += items ? moved : std::string("no items");
-    if (!coin.empty())
-        line += "; " + coin;
+    line += "; " + (coin.empty() ? std::string("no coin") : coin);
     if (!given.empty())
         line += "; you gave " + given;
     line += "; free slots now " + std::to_string(w.freeSlots);

@@ -43,7 +43,7 @@ struct World {
     Item mySlots[TradeSlots];  /* trade1 to trade8 */
     Item hisSlots[TradeSlots]; /* trade9 to trade16 */
 
-    int freeSlots = 0;
+    int freeSlots = 0; /* empty top-level slots count among them */
     std::string topLevel[TopLevelSlots]; /* slots 23 to 32; empty text is empty */
     std::vector<Stack> stacks;
     int64_t purse[4] = {0, 0, 0, 0};
@@ -72,7 +72,9 @@ std::string SetTraderReady(World& world, bool ready);
  * pressed Trade too; otherwise the player waits for the trader. */
 std::string PressTradeButton(World& world);
 /* The offer moves into the inventory and the player's own side to the
- * trader, the window closes. Returns a line saying what moved each way. */
+ * trader, the window closes. Returns a line saying what moved each way:
+ * the trader's items (or "no items"), then the trader's coin (or "no
+ * coin"), then what the player gave, if anything. */
 std::string CompleteTrade(World& world);
 /* The Cancel button: everything goes back, the window closes. */
 std::string CancelTrade(World& world);
