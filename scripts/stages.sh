@@ -56,7 +56,9 @@ failure_patterns=(
 
 # failed_tests_output LOG: for each test ctest lists as failed (the first
 # five), what the test itself printed, as ctest put it below the test's
-# line; a test that printed nothing is said to have.
+# line: all of it up to 40 lines, else its lines that say what failed
+# (gtest's failures, a script's FAIL lines, errors) and its last 15 lines;
+# a test that printed nothing is said to have.
 failed_tests_output() {
   local log=$1 name shown=0
   grep -q '^The following tests FAILED:' "$log" || return 0
@@ -66,14 +68,26 @@ failed_tests_output() {
     awk -v name="$name" '
       function starts(l) { return l ~ /^ *Start +[0-9]+: / || l ~ /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / ||
                                   l ~ /^[0-9]+% tests passed/ || l ~ /^The following tests/ }
-      inside && starts($0) { exit }
+      inside && starts($0) { inside = 0; done = 1 }
       inside && /^[[:space:]]*$/ { next }
-      inside { print; n++; if (n >= 40) { print "(cut at 40 lines)"; exit } }
-      !inside && $0 ~ /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
+      inside { out[++n] = $0; next }
+      !inside && !done && $0 ~ /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
         line = $0; sub(/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /, "", line); split(line, w, " ")
-        if (w[1] == name && $0 !~ /Passed/) { print "output of " name " (" $0 ")"; inside = 1; sub(/^ */, "", line) }
+        if (w[1] == name && $0 !~ /Passed/) { head = "output of " name " (" $0 ")"; inside = 1 }
       }
-      END { if (inside && n == 0) print "(the test printed nothing)" }
+      END {
+        if (head == "") exit
+        print head
+        if (n == 0) { print "(the test printed nothing)"; exit }
+        if (n <= 40) { for (i = 1; i <= n; i++) print out[i]; exit }
+        said = 0
+        for (i = 1; i <= n && said < 20; i++)
+          if (out[i] ~ /: Failure$|^FAIL|FAILED|[Ee]rror|not expected|differs|did not come|runtime error/) {
+            print out[i]; said++
+          }
+        print "(" n " lines; the last 15:)"
+        for (i = n - 14; i <= n; i++) print out[i]
+      }
     ' "$log" | sed '2,$s/^/  | /'
   done < <(sed -n '/^The following tests FAILED:/,$p' "$log" | sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (.*/\1/p')
 }
