@@ -35,7 +35,7 @@ echo "   $mutants mutants in the mutation sample (16 with 8 free; KESTRIN_MUTANT
 echo "== setup: the packages the build and the tests need (scripts/setup.sh)"
 echo "   none when they are installed; setup says what apt will do here. A fresh Debian 12"
 echo "   root (debootstrap) measured 277 packages, 621 MB to download, 3,270 MB on disk and 55 s"
-echo "   (199 packages, 455 MB, 2,517 MB after play.sh), on 2 January 2027"
+echo "   (199 packages, 455 MB, 2,517 MB after play.sh) on the 15-core development machine, January 2027"
 setup_start=$SECONDS
 setup_rc=0
 bash scripts/setup.sh || setup_rc=$?
