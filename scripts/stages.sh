@@ -128,10 +128,10 @@ fail_block() {
   echo "---- end of FAIL: $name"
 }
 
-# stage_estimate KEY MINUTES: how long a stage may take here. The time it
-# took at the last run on this machine (kept in $stage_times), or else
-# MINUTES, what it took on 2 processors, scaled to the processors free
-# here ($free, set by test.sh).
+# stage_estimate KEY MINUTES: how long a stage may take here: what it took
+# at the last run on this machine (kept in $stage_times), or else MINUTES,
+# what it took on 2 processors with another build of the project beside
+# it, scaled to the jobs here ($jobs, set by test.sh).
 stage_times=${stage_times:-build/stage-times}
 stage_estimate() {
   local key=$1 minutes=$2 last
@@ -139,8 +139,8 @@ stage_estimate() {
   if [ -n "$last" ]; then
     printf 'took %dm%02ds at the last run here' $((last / 60)) $((last % 60))
   else
-    awk -v m="$minutes" -v f="${free:-2}" 'BEGIN { e = m * 2 / f; if (e < 1) e = 1;
-      printf "about %d min here (%d min on 2 processors, idle)", e + 0.5, m }'
+    awk -v m="$minutes" -v j="${jobs:-2}" 'BEGIN { e = m * 2 / j; if (e < 1) e = 1;
+      printf "about %d min with %d jobs: %d min on 2 processors beside another build", e + 0.5, j, m }'
   fi
 }
 
