@@ -8,7 +8,9 @@ or between ``` fences) and from `inline code`, and run against this
 build: ctest ones only list what they select (-N), since one of them is
 the whole suite; test programs and tivsim run for real.
    documented_commands_check.py --root DIR --build DIR --ctest CTEST
-                                --flavour native|windows|windows64 [--emulator RUNNER]"""
+                                --flavour native|asan|windows|windows64 [--emulator RUNNER]
+A command is checked in the build of its preset's kind: default and ci (or
+no preset) natively, asan, windows, windows64."""
 import argparse
 import glob
 import os
@@ -17,7 +19,7 @@ import shlex
 import subprocess
 import sys
 
-NATIVE_PRESETS = {"default", "ci", "asan"}
+NATIVE_PRESETS = {"default", "ci"}
 
 
 def documents(root):
@@ -128,7 +130,7 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("--build", required=True)
     parser.add_argument("--ctest", required=True)
-    parser.add_argument("--flavour", required=True, choices=["native", "windows", "windows64"])
+    parser.add_argument("--flavour", required=True, choices=["native", "asan", "windows", "windows64"])
     parser.add_argument("--emulator", default="")
     options = parser.parse_args()
     checked = failed = 0

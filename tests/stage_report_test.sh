@@ -94,11 +94,13 @@ fi
 # fails within its limit, every failed test's own output (or that there
 # was none) is in the FAIL block, and the next stage still runs.
 mkdir -p "$work/project"
-cat >"$work/project/CMakeLists.txt" <<'CMAKE'
+# A length of sleep of this run's own, to find its process by.
+never=$((1000000 + $$))
+cat >"$work/project/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.20)
 project(hang NONE)
 enable_testing()
-add_test(NAME hangs COMMAND bash -c "echo planted hang started; sleep 100000 & wait")
+add_test(NAME hangs COMMAND bash -c "echo planted hang started; sleep $never & wait")
 set_tests_properties(hangs PROPERTIES TIMEOUT 3)
 add_test(NAME silent COMMAND false)
 add_test(NAME speaks COMMAND bash -c "echo the planted reason; exit 1")
@@ -118,7 +120,7 @@ if [ "$took" -lt 60 ] && [[ $head == *"---- FAIL: stage with a hang"* ]] &&
    [[ $head == *"output of silent ("*"  | (the test printed nothing)"* ]] &&
    [[ $head == *"output of speaks ("*"  | the planted reason"* ]] && [[ $head != *"output of fine"* ]] &&
    [[ $out == *"== next stage"* ]] && [[ $out == *'[1]="ok '*"next stage"* ]] &&
-   ! pgrep -f "sleep 100000" >/dev/null; then
+   ! pgrep -f "sleep $never\$" >/dev/null; then
   echo "ok   a hang fails its test in its limit, each failed test's output shown, the next stage runs"; passes=$((passes + 1))
 else
   echo "FAIL a hang fails its test in its limit ($took s): $out"; failures=$((failures + 1))
