@@ -3,8 +3,19 @@
 # so that tests never depend on (or change) the user's Wine setup.
 # KESTRIN_WINE_ARCH picks the prefix: win32 (the default) for 32-bit
 # programs, win64 for 64-bit ones; each architecture has a prefix of its own.
+# KESTRIN_WINE_REPORT=1 (ctest sets it for the test programs' cases) keeps
+# Wine's own errors of loading a program and its DLLs, and says the status
+# of a program that failed: a program that cannot start ends at once with
+# status 53 (c0000135) and, with every message of Wine off, says nothing at
+# all. The listing that ctest takes at build time leaves it unset, as do
+# the tivsim checks, which count the lines a program writes.
 set -eu
-export WINEDEBUG=${WINEDEBUG:--all}
+report=${KESTRIN_WINE_REPORT:-0}
+if [ "$report" = 1 ]; then
+  export WINEDEBUG=${WINEDEBUG:--all,err+module}
+else
+  export WINEDEBUG=${WINEDEBUG:--all}
+fi
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 arch=${KESTRIN_WINE_ARCH:-win32}
 case "$arch" in
@@ -43,5 +54,15 @@ if [ ! -f "$WINEPREFIX/.kestrin-ready" ]; then
   fi
   flock -u 9
   exec 9>&-
+fi
+if [ "$report" = 1 ]; then
+  status=0
+  "$loader" "$@" || status=$?
+  if [ "$status" -eq 53 ]; then
+    echo "wine-run.sh: $1 could not be started (status 53, c0000135: a DLL it needs did not load; Wine's lines above say which) in $WINEPREFIX" >&2
+  elif [ "$status" -ne 0 ]; then
+    echo "wine-run.sh: $1 ended with status $status under $loader in $WINEPREFIX" >&2
+  fi
+  exit "$status"
 fi
 exec "$loader" "$@"

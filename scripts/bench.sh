@@ -6,6 +6,8 @@
 # through Kestrin.dll under Wine, before the load by section (commit
 # $KESTRIN_BEFORE, default fe7bd05) and now.
 # Not part of the tests' pass or fail. See docs/performance.md.
+# Every program it runs has a time limit (30 minutes), far beyond what each
+# takes, so that a hang ends the run instead of holding it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -19,7 +21,7 @@ build/bench/bin/plugin_benchmarks --benchmark_counters_tabular=true | tee build/
 echo "== instructions of one closed-window frame (callgrind)"
 frames=20000
 out=build/bench/callgrind.out
-valgrind --tool=callgrind --toggle-collect=OnPulse --callgrind-out-file=$out \
+timeout -k 10 1800 valgrind --tool=callgrind --toggle-collect=OnPulse --callgrind-out-file=$out \
   build/bench/bin/tivsim --plain benchmarks/closed-frames.scn >/dev/null 2>build/bench/callgrind.log
 callgrind_annotate --inclusive=yes $out 2>/dev/null | awk -v frames=$frames '
   function n(s) { gsub(",", "", s); return s + 0 }
@@ -38,7 +40,7 @@ callgrind_annotate --inclusive=yes $out 2>/dev/null | awk -v frames=$frames '
 own_per_waiting_frame() {
   local tivsim=$1 label=$2 totals=()
   for s in deciding-frame waiting-frames; do
-    valgrind --tool=callgrind --toggle-collect=OnPulse --callgrind-out-file=build/bench/$label.$s.out \
+    timeout -k 10 1800 valgrind --tool=callgrind --toggle-collect=OnPulse --callgrind-out-file=build/bench/$label.$s.out \
       "$tivsim" --plain --frame-ms 1 benchmarks/$s.scn >/dev/null 2>build/bench/$label.$s.log
     totals+=("$(callgrind_annotate --inclusive=yes build/bench/$label.$s.out 2>/dev/null | awk '
       function n(s) { gsub(",", "", s); return s + 0 }
@@ -80,7 +82,7 @@ cmake --build build/bench-before/build -j8 --target Kestrin >/dev/null
 cp build/bench-before/build/bin/Kestrin.dll build/windows/bin/KestrinBefore.dll
 
 echo "== commands through Kestrin.dll under Wine: before ($before) and now, side by side"
-(cd build/windows/bin && ../../../cmake/wine-run.sh ./profile_compare.exe 50 KestrinBefore.dll Kestrin.dll) \
+(cd build/windows/bin && timeout -k 10 1800 ../../../cmake/wine-run.sh ./profile_compare.exe 50 KestrinBefore.dll Kestrin.dll) \
   | tee build/bench/profile_compare.txt
 native_load=$(awk '/BM_LoadSettings\/100/ { print $2; exit }' build/bench/benchmarks.txt)
 wine_load=$(awk '/^LoadSettings/ { print $(NF-2); exit }' build/bench/profile_compare.txt)

@@ -27,7 +27,7 @@ seed=${KESTRIN_FUZZ_SEED:-1}
 KESTRIN_NATIVE_ONLY=1 bash scripts/setup.sh
 mkdir -p build/fuzz/findings
 log=build/fuzz/build.log
-if ! { cmake --preset fuzz && cmake --build --preset fuzz; } >"$log" 2>&1; then
+if ! { cmake --preset fuzz && cmake --build --preset fuzz -j "${KESTRIN_JOBS:-$(nproc)}"; } >"$log" 2>&1; then
   echo "FAIL fuzz: the build failed; the end of $log:" >&2
   tail -n 40 "$log" >&2
   exit 1

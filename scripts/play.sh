@@ -6,7 +6,18 @@ cd "$(dirname "$0")/.."
 KESTRIN_NATIVE_ONLY=1 bash scripts/setup.sh
 mkdir -p build
 log=build/play-build.log
-if ! { cmake --preset default && cmake --build --preset default --target tivsim Kestrin; } >"$log" 2>&1; then
+: >"$log"
+# shellcheck source=progress.sh
+source scripts/progress.sh
+build() { cmake --preset default && cmake --build --preset default --target tivsim Kestrin; }
+# What the build says goes to the terminal's error stream: the output is
+# the evening's alone.
+printf 'play.sh: building tivsim and Kestrin.so (log: %s) ... ' "$log" >&2
+started=$SECONDS
+if run_with_progress "play.sh:   " "$log" build >&2; then
+  echo "done ($((SECONDS - started)) s)" >&2
+else
+  echo "FAILED" >&2
   echo "play.sh: the build failed; the end of $log:" >&2
   tail -n 40 "$log" >&2
   exit 1

@@ -25,16 +25,23 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  if ! command -v git >/dev/null; then
+    echo "release.sh: git is missing: run 'bash scripts/setup.sh' (it installs git), or set SOURCE_DATE_EPOCH to the release's time" >&2
+    exit 1
+  fi
   if ! SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null); then
     echo "release.sh: not a git clone: set SOURCE_DATE_EPOCH to the release's time" >&2
     exit 1
   fi
 fi
+have_git=false
+command -v git >/dev/null && have_git=true
 export SOURCE_DATE_EPOCH
 # The zip's entries hold local times; one zone for every run.
 export TZ=UTC
-commit=$(git rev-parse --short HEAD 2>/dev/null || echo '?')
-if [ -n "$(git status --porcelain --untracked-files=no 2>/dev/null)" ]; then
+commit='?'
+! $have_git || commit=$(git rev-parse --short HEAD 2>/dev/null || echo '?')
+if $have_git && [ -n "$(git status --porcelain --untracked-files=no 2>/dev/null)" ]; then
   echo "release.sh: warning: uncommitted changes; the files are not those of commit $commit" >&2
 fi
 

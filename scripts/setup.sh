@@ -7,7 +7,7 @@
 # /tmp/kestrin-setup.log), shown whole only when a step fails.
 set -euo pipefail
 
-native=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev valgrind clang libclang-rt-14-dev libreadline-dev)
+native=(git cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev valgrind clang libclang-rt-14-dev libreadline-dev)
 windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine32 wine64 python3-pefile zip)
 
 want=("${native[@]}")
@@ -35,13 +35,17 @@ log=${KESTRIN_SETUP_LOG:-/tmp/kestrin-setup.log}
 : >"$log"
 started=$SECONDS
 
-# step TEXT COMMAND...: one line for the step; the whole log if it fails.
+# shellcheck source=progress.sh
+source "$(dirname "$0")/progress.sh"
+
+# step TEXT COMMAND...: one line for the step (and one at least every 20 s
+# while it runs); the whole log if it fails.
 step() {
   local text=$1
   shift
   printf 'setup: %s ... ' "$text"
   local start=$SECONDS
-  if "$@" >>"$log" 2>&1; then
+  if run_with_progress "setup:   " "$log" "$@"; then
     echo "done ($((SECONDS - start)) s)"
   else
     echo "FAILED"

@@ -54,6 +54,44 @@ failure_patterns=(
   '\*\*\*Failed|\(Failed\)|Timeout|FAILED'
 )
 
+# failed_tests_output LOG: for each test ctest lists as failed (the first
+# five), what the test itself printed, as ctest put it below the test's
+# line: all of it up to 40 lines, else its lines that say what failed
+# (gtest's failures, a script's FAIL lines, errors) and its last 15 lines;
+# a test that printed nothing is said to have.
+failed_tests_output() {
+  local log=$1 name shown=0
+  grep -q '^The following tests FAILED:' "$log" || return 0
+  while IFS= read -r name; do
+    [ "$shown" -lt 5 ] || { echo "(more failed tests: see the log)"; break; }
+    shown=$((shown + 1))
+    awk -v name="$name" '
+      function starts(l) { return l ~ /^ *Start +[0-9]+: / || l ~ /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / ||
+                                  l ~ /^[0-9]+% tests passed/ || l ~ /^The following tests/ }
+      inside && starts($0) { inside = 0; done = 1 }
+      inside && /^[[:space:]]*$/ { next }
+      inside { out[++n] = $0; next }
+      !inside && !done && $0 ~ /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
+        line = $0; sub(/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /, "", line); split(line, w, " ")
+        if (w[1] == name && $0 !~ /Passed/) { head = "output of " name " (" $0 ")"; inside = 1 }
+      }
+      END {
+        if (head == "") exit
+        print head
+        if (n == 0) { print "(the test printed nothing)"; exit }
+        if (n <= 40) { for (i = 1; i <= n; i++) print out[i]; exit }
+        said = 0
+        for (i = 1; i <= n && said < 20; i++)
+          if (out[i] ~ /: Failure$|^FAIL|FAILED|[Ee]rror|not expected|differs|did not come|runtime error/) {
+            print out[i]; said++
+          }
+        print "(" n " lines; the last 15:)"
+        for (i = n - 14; i <= n; i++) print out[i]
+      }
+    ' "$log" | sed '2,$s/^/  | /'
+  done < <(sed -n '/^The following tests FAILED:/,$p' "$log" | sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (.*/\1/p')
+}
+
 # fail_block NAME LOG STATUS: the first line that says what failed, with a
 # few lines after it (followed into a log it points to), then the tail.
 fail_block() {
@@ -84,21 +122,40 @@ fail_block() {
   else
     echo "(no line in the log says what failed)"
   fi
+  failed_tests_output "$log"
   echo "last 30 lines:"
   tail -n 30 "$log" | sed 's/^/  | /'
   echo "---- end of FAIL: $name"
 }
 
-# stage NAME MINUTES COMMAND...: runs one stage, says how long it usually
-# takes, keeps its output in a log of its own and its outcome and time for
-# the summary; a failed stage gets a FAIL block.
+# stage_estimate KEY MINUTES: how long a stage may take here: what it took
+# at the last run on this machine (kept in $stage_times), or else MINUTES,
+# what it took on 2 processors with another build of the project beside
+# it, scaled to the jobs here ($jobs, set by test.sh).
+stage_times=${stage_times:-build/stage-times}
+stage_estimate() {
+  local key=$1 minutes=$2 last
+  last=$(awk -F'\t' -v k="$key" '$1 == k { t = $2 } END { print t }' "$stage_times" 2>/dev/null || true)
+  if [ -n "$last" ]; then
+    printf 'took %dm%02ds at the last run here' $((last / 60)) $((last % 60))
+  else
+    awk -v m="$minutes" -v j="${jobs:-2}" 'BEGIN { e = m * 2 / j; if (e < 1) e = 1;
+      printf "about %d min with %d jobs: %d min on 2 processors beside another build", e + 0.5, j, m }'
+  fi
+}
+
+# stage NAME MINUTES COMMAND...: runs one stage, says how long it may take,
+# keeps its output in a log of its own and its outcome and time for the
+# summary (and the time for the next run's estimate); a failed stage gets a
+# FAIL block.
 stage() {
   local name=$1 minutes=$2
   shift 2
-  local log
-  log=$logs/$(( ${#summary[@]} ))-$(tr -cs 'a-zA-Z0-9' '-' <<<"${name%%:*}" | sed 's/-*$//').log
+  local log key
+  key=$(tr -cs 'a-zA-Z0-9' '-' <<<"${name%%:*}" | sed 's/-*$//')
+  log=$logs/$(( ${#summary[@]} ))-$key.log
   echo
-  echo "== $name (usually about ${minutes} min; log: $log)"
+  echo "== $name ($(stage_estimate "$key" "$minutes"); log: $log)"
   local start=$SECONDS rc=0
   set +e
   "$@" 2>&1 | show_progress "$log"
@@ -106,7 +163,9 @@ stage() {
   set -e
   local took=$((SECONDS - start))
   local outcome=ok
-  if [ "$rc" -ne 0 ]; then
+  if [ "$rc" -eq 0 ]; then
+    { mkdir -p "$(dirname "$stage_times")" && printf '%s\t%d\n' "$key" "$took" >>"$stage_times"; } 2>/dev/null || true
+  else
     outcome=FAIL
     failed=1
     fail_block "$name" "$log" "$rc"

@@ -127,8 +127,14 @@ TEST_F(Command, WholeTextWordsWithMoreWordsAreNames)
                            "reject x", " report", "report "};
     for (const char* t : typed) {
         SCOPED_TRACE(t);
+        /* The file keeps no blanks around a value: told as it reads back. */
+        std::string stored = t[0] == ' ' ? t + 1 : t;
+        if (stored.back() == ' ')
+            stored.pop_back();
         EXPECT_EQ(Say(std::string("/autotrade ") + t),
-                  std::vector<std::string>({std::string("Adding \ay< ") + t + " >\ax to list of people you'll always trade with"}));
+                  std::vector<std::string>({"Adding \ay< " + stored + " >\ax to list of people you'll always trade with"}));
+        if (stored == "report")
+            Type("/autotrade remove report");
     }
     EXPECT_EQ(Key("ReportTradeReject"), "TRUE");
 }

@@ -48,14 +48,18 @@ TEST_F(NameMatching, EqualNamesDifferOnlyInTheCaseOfLetters)
         {"^", "~", false},
         {"bob", "bo", false},
         {"bo", "bob", false},
-        {"bob", "bob ", false},
+        /* The file keeps no blanks around a value: "bob " is stored as bob. */
+        {"bob", "bob ", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.stored) + " / " + c.typed);
         Type(std::string("/autotrade ") + c.stored);
+        std::string shown = c.typed;
+        while (shown.back() == ' ')
+            shown.pop_back();
         std::string expected = c.equal
-            ? std::string("Name \ay< ") + c.typed + " >\ax already exists in your list, not adding it again."
-            : std::string("Adding \ay< ") + c.typed + " >\ax to list of people you'll always trade with";
+            ? "Name \ay< " + shown + " >\ax already exists in your list, not adding it again."
+            : "Adding \ay< " + shown + " >\ax to list of people you'll always trade with";
         EXPECT_EQ(Say(std::string("/autotrade ") + c.typed), std::vector<std::string>({expected}));
         SetIni("");
         Type("/autotrade reload");

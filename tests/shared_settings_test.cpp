@@ -74,6 +74,8 @@ public:
             if (handle_ == -1)
                 Sleep(100);
         }
+        if (handle_ != -1)
+            id_ = (long)GetProcessId((HANDLE)handle_);
 #else
         std::vector<char*> args;
         for (std::string& a : copies)
@@ -83,16 +85,24 @@ public:
             pid_ = -1;
 #endif
     }
-    /* The exit status; -1 when the client could not start, -2 when it hung
-     * (and was stopped), -3 when it crashed. */
+    /* A test that stops early (a failed assertion) leaves no process
+     * behind. */
+    ~Client() { Kill(); }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    /* The exit status; -1 when the client could not start (or was already
+     * waited for or stopped), -2 when it hung (and was stopped), -3 when it crashed. */
     int Finish(int seconds)
     {
 #if defined(_WIN32)
-        if (handle_ == -1)
+        if (handle_ == -1 || ended_)
             return -1;
         HANDLE h = (HANDLE)handle_;
+        ended_ = true;
         if (WaitForSingleObject(h, (DWORD)seconds * 1000) != WAIT_OBJECT_0) {
             TerminateProcess(h, 99);
+            WaitForSingleObject(h, INFINITE);
             CloseHandle(h);
             return -2;
         }
@@ -101,14 +111,16 @@ public:
         CloseHandle(h);
         return code >= 0xC0000000u ? -3 : (int)code;
 #else
-        if (pid_ < 0)
+        if (pid_ < 0 || ended_)
             return -1;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         int status = 0;
-        while (waitpid(pid_, &status, WNOHANG) == 0) {
+        pid_t pid = pid_;
+        ended_ = true;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > deadline) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, &status, 0);
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
                 return -2;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -121,25 +133,25 @@ public:
     void Kill()
     {
 #if defined(_WIN32)
-        if (handle_ == -1)
+        if (handle_ == -1 || ended_)
             return;
+        ended_ = true;
         TerminateProcess((HANDLE)handle_, 99);
         WaitForSingleObject((HANDLE)handle_, INFINITE);
         CloseHandle((HANDLE)handle_);
-        handle_ = -1;
 #else
-        if (pid_ < 0)
+        if (pid_ < 0 || ended_)
             return;
+        ended_ = true;
         kill(pid_, SIGKILL);
         waitpid(pid_, NULL, 0);
-        pid_ = -1;
 #endif
     }
     /* The process number; -1 before it started. */
     long Id() const
     {
 #if defined(_WIN32)
-        return handle_ == -1 ? -1 : (long)GetProcessId((HANDLE)handle_);
+        return id_;
 #else
         return (long)pid_;
 #endif
@@ -148,9 +160,11 @@ public:
 private:
 #if defined(_WIN32)
     intptr_t handle_ = -1;
+    long id_ = -1; /* kept: the handle is closed once the process ended */
 #else
     pid_t pid_ = -1;
 #endif
+    bool ended_ = false; /* waited for or stopped: the number may be another's now */
 };
 
 class SharedSettings : public ::testing::Test {
@@ -436,33 +450,63 @@ TEST_F(SharedSettings, TwoTogglesAtOnceAreTwoFlips)
     EXPECT_EQ(Flag("ReportTradeReject"), "FALSE");
 }
 
-/* Two clients toggling a flag each, 300 times: each sees its own flag
- * flip every time, neither changes the other's flag or any name, and the
- * file ends as it began. */
+/* Two clients toggling a flag each, 300 times at once: every toggle is
+ * told, either as a flip or as refused because the other client held the
+ * file too long (a slow disk makes that happen; it changes nothing). The
+ * flips each client is told alternate, neither changes the other's flag or
+ * any name, and each flag ends as its client's flips leave it. Then, with
+ * the other client done, one more toggle each is a flip, whatever the
+ * machine. What the test forbids: a flip told but not stored, a refusal
+ * that changed something, a toggle told nothing. */
 TEST_F(SharedSettings, TogglingOptionsInTwoClientsLosesNothing)
 {
     const test::FlagValues start = {{"AutoAcceptEveryone", false}, {"EchoTradeInfo", false}, {"AutoReject", false}};
     SetIni(test::NormalIni(start) + "AutoDelay=7\n[Names]\nName0=bob\nName1=carl\n");
+    const int toggles = 300;
+    const char* typed[2] = {"type /autotrade report\n", "type /autotrade echo\n"};
     std::string a = "start\ntouch " + Mark("a-up") + "\nwait " + Mark("b-up") + "\n";
     std::string b = "start\ntouch " + Mark("b-up") + "\nwait " + Mark("a-up") + "\n";
-    for (int i = 0; i < 300; i++) {
-        a += "type /autotrade report\n";
-        b += "type /autotrade echo\n";
+    for (int i = 0; i < toggles; i++) {
+        a += typed[0];
+        b += typed[1];
     }
-    a += "type /autotrade list\n";
+    a += "touch " + Mark("a-done") + "\nwait " + Mark("b-done") + "\n" + typed[0] + "touch " + Mark("a-alone") + "\n";
+    b += "touch " + Mark("b-done") + "\nwait " + Mark("a-alone") + "\n" + typed[1] + "type /autotrade list\n";
+    const char* key[2] = {"ReportTradeReject", "EchoTradeInfo"};
+    const bool began[2] = {Flag(key[0]) == "TRUE", Flag(key[1]) == "TRUE"};
     auto logs = Play({a, b}, 240);
+    ASSERT_EQ(logs.size(), 2u);
+    const std::string busy = "chat \arKestrin\aw::\ayKestrin.ini is busy in another client; nothing changed.";
     for (int c = 0; c < 2; c++) {
-        std::vector<std::string> said = Only(logs[c], c == 0 ? "chat ReportTradeReject is now: " : "chat EchoTradeInfo is now: ");
-        ASSERT_EQ(said.size(), 300u);
-        bool on = c == 1;
-        for (size_t i = 0; i < said.size(); i++, on = !on)
-            ASSERT_EQ(said[i], on ? "\agON" : "\arOFF") << "client " << c << ", toggle " << i + 1;
+        SCOPED_TRACE(std::string("client ") + (c == 0 ? "a, " : "b, ") + key[c]);
+        const std::string flipped = std::string("chat ") + key[c] + " is now: ";
+        std::vector<std::string> told;
+        for (const std::string& line : logs[c])
+            if (line.rfind(flipped, 0) == 0 || line == busy)
+                told.push_back(line);
+        ASSERT_EQ(told.size(), (size_t)toggles + 1) << "each toggle told, as a flip or as refused";
+        EXPECT_NE(told.back(), busy) << "the toggle made alone is a flip";
+        bool on = began[c];
+        int refused = 0;
+        for (size_t i = 0; i < told.size(); i++) {
+            if (told[i] == busy) {
+                refused++;
+                continue;
+            }
+            on = !on;
+            ASSERT_EQ(told[i], flipped + (on ? "\agON" : "\arOFF")) << "toggle " << i + 1;
+        }
+        EXPECT_EQ(Flag(key[c]), on ? "TRUE" : "FALSE") << "as the flips told leave it";
+        printf("%s: %d toggles refused as the file was busy\n", key[c], refused);
     }
-    for (const test::ExpectedFlag& f : test::ExpectedFlags())
-        EXPECT_EQ(Flag(f.key), test::FlagValue(start, f) ? "TRUE" : "FALSE") << f.key;
+    for (const test::ExpectedFlag& f : test::ExpectedFlags()) {
+        if (f.key != std::string(key[0]) && f.key != std::string(key[1])) {
+            EXPECT_EQ(Flag(f.key), test::FlagValue(start, f) ? "TRUE" : "FALSE") << f.key;
+        }
+    }
     EXPECT_EQ(Flag("AutoDelay"), "7");
     EXPECT_EQ(Names(), (std::map<std::string, int>{{"bob", 1}, {"carl", 1}}));
-    EXPECT_EQ(Only(logs[0], "chat \aw-- '\at"), std::vector<std::string>({"bob\aw'", "carl\aw'"}));
+    EXPECT_EQ(Only(logs[1], "chat \aw-- '\at"), std::vector<std::string>({"bob\aw'", "carl\aw'"}));
 }
 
 /* A client killed at spread moments while it toggles an option of a 1 MB

@@ -89,5 +89,42 @@ else
   echo "FAIL summary and logs: failed=$failed, summary: ${summary[*]}, output: $out"; failures=$((failures + 1))
 fi
 
+# A real ctest run with a test whose child never exits, one that fails
+# printing nothing and one that fails with a line of its own: the hang
+# fails within its limit, every failed test's own output (or that there
+# was none) is in the FAIL block, and the next stage still runs.
+mkdir -p "$work/project"
+# A length of sleep of this run's own, to find its process by.
+never=$((1000000 + $$))
+cat >"$work/project/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.20)
+project(hang NONE)
+enable_testing()
+add_test(NAME hangs COMMAND bash -c "echo planted hang started; sleep $never & wait")
+set_tests_properties(hangs PROPERTIES TIMEOUT 3)
+add_test(NAME silent COMMAND false)
+add_test(NAME speaks COMMAND bash -c "echo the planted reason; exit 1")
+add_test(NAME fine COMMAND true)
+set_tests_properties(silent speaks fine PROPERTIES TIMEOUT 30)
+CMAKE
+cmake -S "$work/project" -B "$work/project/build" >/dev/null
+hang_stage() { ctest --test-dir "$work/project/build" --output-on-failure -j 2; }
+summary=()
+failed=0
+began=$SECONDS
+out=$(stage "stage with a hang" 1 hang_stage; stage "next stage" 1 passing; declare -p summary)
+took=$((SECONDS - began))
+head=${out%%last 30 lines:*}
+if [ "$took" -lt 60 ] && [[ $head == *"---- FAIL: stage with a hang"* ]] &&
+   [[ $head == *"output of hangs ("*"Timeout"*"  | planted hang started"* ]] &&
+   [[ $head == *"output of silent ("*"  | (the test printed nothing)"* ]] &&
+   [[ $head == *"output of speaks ("*"  | the planted reason"* ]] && [[ $head != *"output of fine"* ]] &&
+   [[ $out == *"== next stage"* ]] && [[ $out == *'[1]="ok '*"next stage"* ]] &&
+   ! pgrep -f "sleep $never\$" >/dev/null; then
+  echo "ok   a hang fails its test in its limit, each failed test's output shown, the next stage runs"; passes=$((passes + 1))
+else
+  echo "FAIL a hang fails its test in its limit ($took s): $out"; failures=$((failures + 1))
+fi
+
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

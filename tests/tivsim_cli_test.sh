@@ -15,7 +15,7 @@ check() { # name, expected status, expected message part, command...
   local name=$1 status=$2 part=$3
   shift 3
   local out rc
-  out=$(timeout 60 $runner "$@" 2>&1 >/dev/null </dev/null)
+  out=$(timeout -k 5 60 $runner "$@" 2>&1 >/dev/null </dev/null)
   rc=$?
   if [ "$rc" -ne "$status" ] || ! grep -qF -- "$part" <<<"$out"; then
     echo "FAIL $name: status $rc (want $status), message: $out (want: $part)"
@@ -87,7 +87,7 @@ for clock in 25:61:99 noon 24:00:00 12:60:00 12:00:60 9:00:00 12:00:00x; do
   scn clock-bad "type /autotrade list\ntime $clock\n"
   check "clock $clock refused" 2 "clock-bad.scn:2: time takes the clock as HH:MM:SS, 00:00:00 to 23:59:59" "$tivsim" "$work/clock-bad.scn"
 done
-out=$(timeout 60 $runner "$tivsim" --plain "$s/clock-edges.scn" 2>&1 | tr -d '\r')
+out=$(timeout -k 5 60 $runner "$tivsim" --plain "$s/clock-edges.scn" 2>&1 | tr -d '\r')
 if grep -qxF "chat     Trade from: <Ann> at 23:59:59" <<<"$out"; then
   echo "ok   clock edges taken"; passes=$((passes + 1))
 else
@@ -110,7 +110,7 @@ check "trade ready at the end" 0 "ready-at-end.scn:3: warning: the trade with An
 scn decided-then-closed 'type /autotrade delay 20\nopen Ann\ncoin 1p\nready\nframe\nunready\nready\nclose\nframe\n'
 scn own-side-then-closed 'open Ann\ncoin 1p\nmyitem 1 Sword\nready\nclose\nframe\nopen Bob\ncoin 1p\nmycoin 1c\nready\nclose\n'
 for quiet in decided-then-closed own-side-then-closed; do
-  out=$(timeout 60 $runner "$tivsim" --plain "$work/$quiet.scn" 2>&1 >/dev/null)
+  out=$(timeout -k 5 60 $runner "$tivsim" --plain "$work/$quiet.scn" 2>&1 >/dev/null)
   if [ $? -eq 0 ] && ! grep -q warning <<<"$out"; then
     echo "ok   no warning: $quiet"; passes=$((passes + 1))
   else
@@ -142,7 +142,7 @@ scn debug-wrong 'type /autotrade echo\nexpect debug Kestrin Module Loaded\nexpec
 check "debug lines not compared" 0 "starting-world.scn: 3 expect lines checked, all matched" "$tivsim" --debug --expect "$s/starting-world.scn"
 check "debug lines expected" 0 "debug-expected.scn: 3 expect lines checked, all matched" "$tivsim" --debug --expect "$work/debug-expected.scn"
 check "debug lines compared" 1 "debug-wrong.scn:3: output differs" "$tivsim" --debug --expect "$work/debug-wrong.scn"
-out=$(timeout 60 $runner "$tivsim" --plain --debug --expect "$s/starting-world.scn" 2>/dev/null)
+out=$(timeout -k 5 60 $runner "$tivsim" --plain --debug --expect "$s/starting-world.scn" 2>/dev/null)
 if grep -q '^debug ' <<<"$out"; then
   echo "ok   debug lines shown"; passes=$((passes + 1))
 else
@@ -152,7 +152,7 @@ fi
 # Natively the settings path in Kestrin's chat lines is written with '/'.
 if [ -z "$runner" ]; then
   mkdir -p "$work/unreadable/Kestrin.ini"
-  out=$(timeout 60 "$tivsim" --plain --settings "$work/unreadable" "$s/starting-world.scn" 2>&1)
+  out=$(timeout -k 5 60 "$tivsim" --plain --settings "$work/unreadable" "$s/starting-world.scn" 2>&1)
   if grep -qF "Kestrin::Cannot read $work/unreadable/Kestrin.ini; keeping" <<<"$out"; then
     echo "ok   settings path shown with /"; passes=$((passes + 1))
   else
@@ -162,7 +162,7 @@ fi
 
 # Three mistakes: all of them reported with their lines, nothing played.
 scn three-mistakes 'type /autotrade list\ntime noon\nopen Ann\ncoin 5p 7p\nframe\ndance\n'
-out=$(timeout 60 $runner "$tivsim" --plain "$work/three-mistakes.scn" 2>"$work/three.err")
+out=$(timeout -k 5 60 $runner "$tivsim" --plain "$work/three-mistakes.scn" 2>"$work/three.err")
 rc=$?
 err=$(tr -d '\r' <"$work/three.err")
 if [ "$rc" -eq 2 ] && [ -z "$out" ] && grep -qF "three-mistakes.scn:2: time takes" <<<"$err" &&
@@ -174,7 +174,7 @@ else
 fi
 
 # Several files: every one plays, and each gets a line at the end.
-out=$(timeout 60 $runner "$tivsim" --plain --expect "$s/mismatch.scn" "$s/starting-world.scn" 2>&1)
+out=$(timeout -k 5 60 $runner "$tivsim" --plain --expect "$s/mismatch.scn" "$s/starting-world.scn" 2>&1)
 rc=$?
 out=$(tr -d '\r' <<<"$out")
 if [ "$rc" -eq 1 ] && grep -qF "tivsim: 2 files:" <<<"$out" &&
@@ -188,7 +188,7 @@ fi
 # Every example plays without a warning, but for the one place where a
 # window is closed and opened again between two frames on purpose: that
 # one warning, and no other.
-out=$(timeout 120 $runner "$tivsim" --plain --expect "$here"/../examples/*.scn 2>&1 >/dev/null)
+out=$(timeout -k 5 120 $runner "$tivsim" --plain --expect "$here"/../examples/*.scn 2>&1 >/dev/null)
 warnings=$(grep "warning" <<<"$out" || true)
 if [ -n "$out" ] && [ "$(wc -l <<<"$warnings")" -eq 1 ] \
    && grep -q "window-changes-hands.scn:70: warning: no frame ran since the last trade's window closed" <<<"$warnings"; then
@@ -206,12 +206,12 @@ expect_out() { # name, text that must be in the output, output
 }
 
 # --help: the starting world, and every directive on a line of its own.
-help=$(timeout 60 $runner "$tivsim" --help 2>&1)
+help=$(timeout -k 5 60 $runner "$tivsim" --help 2>&1)
 expect_out "help: starting world" "10 free slots, all 10 top-level slots" "$help"
 expect_out "help: the kinds of expect lines" "chat, command, tell, popup, trade, file or debug" "$help"
 expect_out "help: -i's own words" "there 'help'
                      lists the directives and 'quit'" "$help"
-lines=$(timeout 60 $runner "$tivsim" --frobnicate 2>&1 | wc -l)
+lines=$(timeout -k 5 60 $runner "$tivsim" --frobnicate 2>&1 | wc -l)
 if [ "$lines" -eq 1 ]; then
   echo "ok   unknown option in one line"; passes=$((passes + 1))
 else
@@ -224,7 +224,7 @@ for d in ini state free toplevel stack time open item coin myitem mycoin ready u
 done
 
 # -i: help, quit, and the frame a ready waits for.
-out=$(printf 'help\nopen Bob\ncoin 1p\nready\nquit\ntype /autotrade Carl\n' | timeout 60 $runner "$tivsim" --plain -i 2>&1)
+out=$(printf 'help\nopen Bob\ncoin 1p\nready\nquit\ntype /autotrade Carl\n' | timeout -k 5 60 $runner "$tivsim" --plain -i 2>&1)
 expect_out "interactive help" "  frame [N]" "$out"
 expect_out "interactive ready" "Kestrin sees it on the next frame: give 'frame'" "$out"
 if grep -qF "Carl" <<<"$out" || grep -qF "unknown directive" <<<"$out"; then
@@ -236,10 +236,10 @@ fi
 # -i: an expect line without --expect gets a note; with --expect a
 # difference is shown, the output goes on and comparing goes on from the
 # next expected line, and the end says how it went.
-out=$(printf 'type /autotrade echo\nexpect chat EchoTradeInfo is now: ON\n' | timeout 60 $runner "$tivsim" --plain -i 2>&1)
+out=$(printf 'type /autotrade echo\nexpect chat EchoTradeInfo is now: ON\nquit\n' | timeout -k 5 60 $runner "$tivsim" --plain -i 2>&1)
 expect_out "interactive expect without --expect" "stdin:2: note: expect lines are compared only with --expect" "$out"
-printf 'type /autotrade echo\nexpect chat WRONG\ntype /autotrade echo\nexpect chat EchoTradeInfo is now: ON\ntype /autotrade echo\n' >"$work/typed"
-out=$(timeout 60 $runner "$tivsim" --plain --expect -i <"$work/typed" 2>"$work/typed.err")
+printf 'type /autotrade echo\nexpect chat WRONG\ntype /autotrade echo\nexpect chat EchoTradeInfo is now: ON\ntype /autotrade echo\nquit\n' >"$work/typed"
+out=$(timeout -k 5 60 $runner "$tivsim" --plain --expect -i <"$work/typed" 2>"$work/typed.err")
 rc=$?
 out=$(tr -d '\r' <<<"$out")
 err=$(tr -d '\r' <"$work/typed.err")
@@ -254,8 +254,8 @@ fi
 # The outcome of a trade line in colour: green completed, red cancelled.
 esc=$'\033'
 scn closed 'open Ann\nclose\n'
-out=$(timeout 60 $runner "$tivsim" --color "$s/starting-world.scn" "$work/closed.scn" 2>&1)
-plain=$(timeout 60 $runner "$tivsim" --plain "$s/starting-world.scn" "$work/closed.scn" 2>&1)
+out=$(timeout -k 5 60 $runner "$tivsim" --color "$s/starting-world.scn" "$work/closed.scn" 2>&1)
+plain=$(timeout -k 5 60 $runner "$tivsim" --plain "$s/starting-world.scn" "$work/closed.scn" 2>&1)
 if [[ $out == *"trade with Gil # Galad $esc[32mcompleted$esc[0m"* && $out == *"trade with Ann $esc[31mcancelled$esc[0m"* &&
       $plain == *"trade with Ann cancelled"* && $plain != *"$esc"* ]]; then
   echo "ok   trade outcome coloured"; passes=$((passes + 1))
@@ -266,11 +266,14 @@ fi
 # Colours: on a terminal unless NO_COLOR or TERM=dumb, none that a light
 # background hides (white, plain yellow).
 if [ -z "$runner" ] && command -v script >/dev/null; then
-  on_tty() { script -qec "$*" /dev/null 2>&1; }
+  # script hands the end of its input on only once the program has read
+  # what came before, which a slow start can miss: every -i line ends
+  # with quit, and the time limit stops what hangs anyway.
+  on_tty() { timeout -k 5 60 script -qec "$*" /dev/null 2>&1; }
   colored=$(TERM=xterm on_tty "$tivsim" "$s/starting-world.scn")
   plain_no_color=$(NO_COLOR=1 TERM=xterm on_tty "$tivsim" "$s/starting-world.scn")
   plain_dumb=$(TERM=dumb on_tty "$tivsim" "$s/starting-world.scn")
-  status=$(printf 'type /autotrade help\n' | TERM=xterm on_tty "$tivsim" --color -i)
+  status=$(printf 'type /autotrade help\nquit\n' | TERM=xterm on_tty "$tivsim" --color -i)
   esc=$'\033'
   if [[ $colored == *"$esc["* && $plain_no_color != *"$esc"* && $plain_dumb != *"$esc"* ]]; then
     echo "ok   colours follow NO_COLOR and TERM"; passes=$((passes + 1))
@@ -291,7 +294,7 @@ if [ -z "$runner" ] && command -v script >/dev/null; then
 fi
 
 # -i plays directives from standard input and reports a bad line without stopping.
-out=$(printf 'type /autotrade Bob\nbogus\ntype /autotrade list\n' | timeout 60 $runner "$tivsim" --plain -i 2>&1)
+out=$(printf 'type /autotrade Bob\nbogus\ntype /autotrade list\nquit\n' | timeout -k 5 60 $runner "$tivsim" --plain -i 2>&1)
 if grep -qF "stdin:2: unknown directive 'bogus'" <<<"$out" && grep -qF "chat     -- 'bob'" <<<"$out"; then
   echo "ok   interactive"
   passes=$((passes + 1))
@@ -301,7 +304,7 @@ fi
 
 # The summary counts an accept that was cancelled because the offer changed
 # during the delay as one decision, not as an accept and a refusal.
-out=$(timeout 60 $runner "$tivsim" --plain "$here/../examples/swap-during-delay.scn" 2>&1 | tr -d '\r')
+out=$(timeout -k 5 60 $runner "$tivsim" --plain "$here/../examples/swap-during-delay.scn" 2>&1 | tr -d '\r')
 if grep -qxF "trades decided: 3 (accepted 3, refused 0)" <<<"$out" &&
    grep -qxF "  2 accepted with a delay, then cancelled: the offer changed during the delay" <<<"$out"; then
   echo "ok   summary of accepts cancelled on a changed offer"

@@ -140,6 +140,50 @@ TEST_F(TradeList, NamesPassAsValuesAndLineBreaksAreRefused)
               std::vector<std::string>({"Adding \ay< tab\there\x01 >\ax to list of people you'll always trade with"}));
 }
 
+/* A load drops one pair of quotes around a stored value: a name typed in
+ * quotes is that name without them, told so, and found again by it either
+ * way round; one that reads back as blanks or nothing is refused. */
+TEST_F(TradeList, NamesAreToldAndFoundAsALoadReadsThemBack)
+{
+    const std::string adding = "Adding \ay< ", added = " >\ax to list of people you'll always trade with";
+    const std::string exists = "Name \ay< ", again = " >\ax already exists in your list, not adding it again.";
+    struct Case {
+        const char* typed;
+        const char* told;   /* as a load reads the stored text back */
+        const char* typedAgain;
+        const char* toldAgain;
+        const char* listed; /* what the list shows */
+    };
+    const Case cases[] = {
+        {"\"Jade Ring\"", "Jade Ring", "jade ring", "jade ring", "jade ring"},
+        {"'Bob'", "Bob", "BOB", "BOB", "bob"},
+        {"Jade Ring", "Jade Ring", "\"jade ring\"", "jade ring", "jade ring"},
+        {"\"\"Ann\"\"", "\"Ann\"", "\"\"ANN\"\"", "\"ANN\"", "\"ann\""},
+        {"\"Cy", "\"Cy", "\"cy", "\"cy", "\"cy"},
+        {"'Di\"", "'Di\"", "'DI\"", "'DI\"", "'di\""},
+    };
+    const std::string settings = Ini().substr(0, Ini().find("[Names]"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetIni(settings + "[Names]\n");
+        Type("/autotrade reload");
+        EXPECT_EQ(Say(std::string("/autotrade ") + c.typed), std::vector<std::string>({adding + c.told + added}));
+        EXPECT_EQ(Names(), std::string("Name0=") + c.typed + "\n");
+        EXPECT_EQ(Say(std::string("/autotrade ") + c.typedAgain),
+                  std::vector<std::string>({exists + c.toldAgain + again}));
+        EXPECT_EQ(Names(), std::string("Name0=") + c.typed + "\n") << "not added twice";
+        Type("/autotrade reload");
+        EXPECT_EQ(Say("/autotrade list").back(), std::string("\aw-- '\at") + c.listed + "\aw'");
+    }
+    SetIni(settings + "[Names]\nName0=bob\n");
+    Type("/autotrade reload");
+    for (const char* blank : {"\"   \"", "''", "\"\"", "\" \t \""}) {
+        EXPECT_EQ(Say(std::string("/autotrade ") + blank),
+                  std::vector<std::string>({std::string("Name \ay< ") + blank + " >\ax is only blanks, not adding it."}));
+        EXPECT_EQ(Names(), "Name0=bob\n");
+    }
+}
+
 TEST_F(TradeList, AFailedWriteLeavesTheFileAndTheListAsTheyWere)
 {
     Type("/autotrade bob");

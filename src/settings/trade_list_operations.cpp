@@ -13,6 +13,7 @@
 #include "settings/trade_options.h"
 #include "host/tivmain.h"
 #include "text/chat_line.h"
+#include "text/profile_value.h"
 #include "text/text.h"
 
 bool IsOnTradeList(const char* name)
@@ -81,15 +82,17 @@ static bool OnlyBlanks(const char* text)
     return true;
 }
 
-static void AddToCurrentList(const char* text)
+/* text is what goes into the file; name is what a load reads back from it,
+ * which is what the duplicate check and the confirmation use. */
+static void AddToCurrentList(const char* text, const char* name)
 {
-    if (IsOnTradeList(text)) {
-        WriteChatLine("Name \ay< %s >\ax already exists in your list, not adding it again.", text);
+    if (IsOnTradeList(name)) {
+        WriteChatLine("Name \ay< %s >\ax already exists in your list, not adding it again.", name);
         return;
     }
     if (TradeNameCount() >= MaxTradeNames) {
         WriteChatLine("You can only have \ay%d\ax names in your allow list, and you are at max.  \ay< %s >\ax not added.",
-                      (int)MaxTradeNames, text);
+                      (int)MaxTradeNames, name);
         return;
     }
     int before = TradeNameCount();
@@ -97,7 +100,7 @@ static void AddToCurrentList(const char* text)
     bool written = WriteNames(text, NULL);
     FinishChangeWrites();
     if (written && TradeNameCount() == before + 1)
-        WriteChatLine("Adding \ay< %s >\ax to list of people you'll always trade with", text);
+        WriteChatLine("Adding \ay< %s >\ax to list of people you'll always trade with", name);
     else
         TellNotSaved();
 }
@@ -131,13 +134,25 @@ void AddTradeName(const char* text)
         WriteChatLine("Name \ay< %s >\ax holds a line break, not adding it.", text);
         return;
     }
-    if (OnlyBlanks(text)) {
+    /* What a load reads back: the file keeps no blanks around a value, and
+     * the read drops one pair of quotes around it ("Jade Ring" reads back
+     * as Jade Ring, so it is that name, told so, and found as it). */
+    const char* start = text;
+    const char* end = text + strlen(text);
+    TrimProfileSpace(&start, &end);
+    char stored[TextBufferSize];
+    size_t length = (size_t)(end - start) < sizeof stored ? (size_t)(end - start) : sizeof stored - 1;
+    memcpy(stored, start, length);
+    stored[length] = '\0';
+    char name[TextBufferSize];
+    CopyProfileValue(stored, NULL, name, sizeof name);
+    if (OnlyBlanks(text) || OnlyBlanks(name)) {
         WriteChatLine("Name \ay< %s >\ax is only blanks, not adding it.", text);
         return;
     }
     if (!BeginSettingsChange())
         return;
-    AddToCurrentList(text);
+    AddToCurrentList(text, name);
     EndSettingsChange();
 }
 
