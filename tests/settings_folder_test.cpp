@@ -7,7 +7,9 @@
 #include "other_client.h"
 #include "trade_fixture.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#  include <windows.h>
+#else
 #  include <fcntl.h>
 #  include <sched.h>
 #  include <sys/wait.h>
@@ -163,6 +165,25 @@ TEST_F(SettingsFolder, AFileInTheRootFolderHasAFolder)
     ASSERT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(said, "ReportTradeReject is now: \arOFF\nAdding \ay< bob >\ax to list of people you'll always trade with\n");
     EXPECT_EQ(Ini(), test::NormalIni({{"ReportTradeReject", false}}) + "[Names]\nName0=bob\n");
+}
+#else
+/* A host whose settings directory is a drive's root ("C:", so the file is
+ * "C:\Kestrin.ini") has that root as its folder: the start loads, and a
+ * change locks and lands, neither told as a folder gone. Under Wine the
+ * drive is the test's own prefix, so no machine's root is written. */
+TEST_F(SettingsFolder, AFileInADrivesRootHasAFolder)
+{
+    const std::string file = "C:\\Kestrin.ini";
+    DeleteFileA(file.c_str());
+    sim::SetSettingsDirectory("C:");
+    Start();
+    EXPECT_TRUE(Chat().empty());
+    EXPECT_EQ(Say("/autotrade report"), std::vector<std::string>({"ReportTradeReject is now: \arOFF"}));
+    EXPECT_EQ(Say("/autotrade bob"),
+              std::vector<std::string>({"Adding \ay< bob >\ax to list of people you'll always trade with"}));
+    EXPECT_EQ(test::Lf(test::ReadFile(file)), test::NormalIni({{"ReportTradeReject", false}}) + "[Names]\nName0=bob\n");
+    Unload();
+    DeleteFileA(file.c_str());
 }
 #endif
 
