@@ -304,12 +304,36 @@ class Worker(threading.Thread):
         a fault of the machine and not of a mutant."""
         shm = Path("/dev/shm")
         if not (shm.is_dir() and os.access(shm, os.W_OK)):
-            return None
+            env = dict(os.environ)
+            env["KESTRIN_WINEPREFIX"] = str(self.wine_prefix())
+            return env
         folder = shm / ("kestrin-mutate-%d-%d" % (os.getpid(), self.index))
         folder.mkdir(exist_ok=True)
         env = dict(os.environ)
         env["TMPDIR"] = str(folder)
+        env["KESTRIN_WINEPREFIX"] = str(self.wine_prefix())
         return env
+
+    def wine_prefix(self):
+        """The worker's Wine prefix, made by the first Windows test run and
+        kept for the worker's later ones: making one takes Wine a minute on
+        a busy machine. In memory where the machine has it, as the tests'
+        folders are, and removed when the worker ends."""
+        shm = Path("/dev/shm")
+        if shm.is_dir() and os.access(shm, os.W_OK):
+            return shm / ("kestrin-mutate-wine-%d-%d" % (os.getpid(), self.index))
+        return self.home / "wine"
+
+    def drop_wine_prefix(self):
+        prefix = self.wine_prefix()
+        if not str(prefix).startswith("/dev/shm/") or not prefix.exists():
+            return
+        env = dict(os.environ)
+        env["WINEPREFIX"] = str(prefix)
+        if shutil.which("wineserver"):
+            subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        shutil.rmtree(prefix, ignore_errors=True)
+        Path(str(prefix) + ".lock").unlink(missing_ok=True)
 
     def build(self, suite, log_path):
         setup = SUITE_SETUP[suite]
@@ -327,7 +351,7 @@ class Worker(threading.Thread):
         try:
             return self.step(argv, log_path, self.options.suite_timeout, env=env)
         finally:
-            if env:
+            if env.get("TMPDIR", "").startswith("/dev/shm/kestrin-mutate-"):
                 shutil.rmtree(env["TMPDIR"], ignore_errors=True)
 
     def memcheck(self, suite, log_path):
@@ -343,7 +367,7 @@ class Worker(threading.Thread):
         try:
             code = self.step(argv, log_path, self.options.memcheck_timeout, env=env)
         finally:
-            if env:
+            if env.get("TMPDIR", "").startswith("/dev/shm/kestrin-mutate-"):
                 shutil.rmtree(env["TMPDIR"], ignore_errors=True)
         if code is None:
             return "memcheck out of time"
@@ -385,7 +409,7 @@ class Worker(threading.Thread):
         try:
             return self.step(argv, log_path, self.options.suite_timeout, env=env) != 0
         finally:
-            if env:
+            if env.get("TMPDIR", "").startswith("/dev/shm/kestrin-mutate-"):
                 shutil.rmtree(env["TMPDIR"], ignore_errors=True)
 
     def run(self):
@@ -404,6 +428,8 @@ class Worker(threading.Thread):
             pass
         except Exception as e:  # reported, and the run ends
             self.report.abort("worker %d: %s: %s" % (self.index, type(e).__name__, e))
+        finally:
+            self.drop_wine_prefix()
 
     def try_mutant(self, m):
         path = self.tree / m.file
