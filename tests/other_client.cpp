@@ -132,7 +132,7 @@ struct LockWaitClock::Native {
     VirtualClock clock;
 };
 
-LockWaitClock::LockWaitClock(void* module) : module_(module), native_(new Native)
+LockWaitClock::LockWaitClock(void*) : native_(new Native)
 {
 }
 

@@ -61,8 +61,9 @@ public:
     int64_t Elapsed() const;
 
 private:
+#if defined(_WIN32)
     void* module_;
-#if !defined(_WIN32)
+#else
     struct Native;
     std::unique_ptr<Native> native_;
 #endif
