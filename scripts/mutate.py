@@ -44,8 +44,15 @@ SUITE_SETUP = {
         "configure": ["cmake", "--preset", "windows", "-DKESTRIN_WERROR=OFF"],
         "build_dir": "build/windows",
         "exclude": r"^dll\.reproducible$",
+        # The suite under Wine is slow on a busy machine: rather than a run
+        # of the whole suite before the first mutant, each kill is checked
+        # by running the tests that failed again without the mutant.
+        "confirm_kills": True,
     },
 }
+
+# Where the Windows suite can be built and run.
+WINDOWS_TOOLS = ("i686-w64-mingw32-g++", "wine")
 
 SKIP_TOP = {".git", "build"}
 
@@ -297,12 +304,36 @@ class Worker(threading.Thread):
         a fault of the machine and not of a mutant."""
         shm = Path("/dev/shm")
         if not (shm.is_dir() and os.access(shm, os.W_OK)):
-            return None
+            env = dict(os.environ)
+            env["KESTRIN_WINEPREFIX"] = str(self.wine_prefix())
+            return env
         folder = shm / ("kestrin-mutate-%d-%d" % (os.getpid(), self.index))
         folder.mkdir(exist_ok=True)
         env = dict(os.environ)
         env["TMPDIR"] = str(folder)
+        env["KESTRIN_WINEPREFIX"] = str(self.wine_prefix())
         return env
+
+    def wine_prefix(self):
+        """The worker's Wine prefix, made by the first Windows test run and
+        kept for the worker's later ones: making one takes Wine a minute on
+        a busy machine. In memory where the machine has it, as the tests'
+        folders are, and removed when the worker ends."""
+        shm = Path("/dev/shm")
+        if shm.is_dir() and os.access(shm, os.W_OK):
+            return shm / ("kestrin-mutate-wine-%d-%d" % (os.getpid(), self.index))
+        return self.home / "wine"
+
+    def drop_wine_prefix(self):
+        prefix = self.wine_prefix()
+        if not str(prefix).startswith("/dev/shm/") or not prefix.exists():
+            return
+        env = dict(os.environ)
+        env["WINEPREFIX"] = str(prefix)
+        if shutil.which("wineserver"):
+            subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        shutil.rmtree(prefix, ignore_errors=True)
+        Path(str(prefix) + ".lock").unlink(missing_ok=True)
 
     def build(self, suite, log_path):
         setup = SUITE_SETUP[suite]
@@ -320,7 +351,7 @@ class Worker(threading.Thread):
         try:
             return self.step(argv, log_path, self.options.suite_timeout, env=env)
         finally:
-            if env:
+            if env.get("TMPDIR", "").startswith("/dev/shm/kestrin-mutate-"):
                 shutil.rmtree(env["TMPDIR"], ignore_errors=True)
 
     def memcheck(self, suite, log_path):
@@ -336,7 +367,7 @@ class Worker(threading.Thread):
         try:
             code = self.step(argv, log_path, self.options.memcheck_timeout, env=env)
         finally:
-            if env:
+            if env.get("TMPDIR", "").startswith("/dev/shm/kestrin-mutate-"):
                 shutil.rmtree(env["TMPDIR"], ignore_errors=True)
         if code is None:
             return "memcheck out of time"
@@ -346,7 +377,8 @@ class Worker(threading.Thread):
 
     def prepare(self, suite):
         """Builds the unmutated copy and runs its suite once: a suite that
-        fails by itself would kill every mutant."""
+        fails by itself would kill every mutant. (A suite that confirms
+        its kills instead is only built here.)"""
         if suite in self.ready:
             return self.ready[suite]
         log_path = self.log("baseline-%s.log" % suite)
@@ -354,11 +386,31 @@ class Worker(threading.Thread):
         ok = self.build(suite, log_path)
         if not ok:
             self.failure = "the unmutated %s build failed (see %s)" % (suite, log_path)
-        elif self.test(suite, log_path) != 0:
+        elif not SUITE_SETUP[suite].get("confirm_kills") and self.test(suite, log_path) != 0:
             ok = False
             self.failure = "the %s suite fails without any mutant (see %s)" % (suite, log_path)
         self.ready[suite] = ok
         return ok
+
+    def fails_unmutated(self, suite, names, log_path):
+        """After a kill, with the copy put back: True when the tests that
+        failed (the whole suite where none could be named) fail without
+        the mutant too, so that the kill says nothing of the mutant."""
+        if not self.build(suite, log_path):
+            return True
+        setup = SUITE_SETUP[suite]
+        argv = ["ctest", "--test-dir", setup["build_dir"], "-j", str(self.options.build_jobs),
+                "--timeout", str(self.options.test_timeout), "--no-tests=error"]
+        if names:
+            argv += ["-R", "^(%s)$" % "|".join(re.escape(n) for n in names)]
+        else:
+            argv += ["-E", setup["exclude"]]
+        env = self.test_env()
+        try:
+            return self.step(argv, log_path, self.options.suite_timeout, env=env) != 0
+        finally:
+            if env.get("TMPDIR", "").startswith("/dev/shm/kestrin-mutate-"):
+                shutil.rmtree(env["TMPDIR"], ignore_errors=True)
 
     def run(self):
         try:
@@ -369,10 +421,15 @@ class Worker(threading.Thread):
                     return
                 self.try_mutant(m)
                 self.report.done(m)
+                if m.status == "error":
+                    self.report.abort(self.failure)
+                    return
         except Stopped:
             pass
         except Exception as e:  # reported, and the run ends
             self.report.abort("worker %d: %s: %s" % (self.index, type(e).__name__, e))
+        finally:
+            self.drop_wine_prefix()
 
     def try_mutant(self, m):
         path = self.tree / m.file
@@ -387,6 +444,7 @@ class Worker(threading.Thread):
                 m.status, m.detail = "unbuildable", "see " + str(log_path)
                 return
             code = self.test(m.suite, log_path)
+            names = []
             if code is None:
                 m.status, m.detail = "killed", "suite out of time"
             elif code != 0:
@@ -400,6 +458,13 @@ class Worker(threading.Thread):
                     m.status, m.detail, m.by_memcheck = "killed", caught, True
         finally:
             write_fresh(path, pristine)
+            m.seconds = time.monotonic() - started
+        try:
+            if m.status == "killed" and SUITE_SETUP[m.suite].get("confirm_kills"):
+                if self.fails_unmutated(m.suite, names, log_path):
+                    self.failure = "the %s suite fails without the mutant %s too (see %s)" % (m.suite, m.id, log_path)
+                    m.status, m.detail = "error", "fails unmutated"
+        finally:
             m.seconds = time.monotonic() - started
 
 
@@ -474,7 +539,11 @@ def main():
     parser.add_argument("--root", type=Path, required=True, help=argparse.SUPPRESS)
     parser.add_argument("--list-file", type=Path, help="the mutant list (default tests/mutation/mutants.txt)")
     parser.add_argument("--workspace", type=Path, help="where the workers keep their copies (default build/mutation)")
-    parser.add_argument("--sample", type=int, metavar="N", help="run N mutants picked at random")
+    parser.add_argument("--sample", type=int, metavar="N",
+                        help="run N mutants picked at random, --sample-windows of them among those that only the "
+                             "Windows build compiles (tested under Wine) where its cross-compiler and Wine are here")
+    parser.add_argument("--sample-windows", type=int, default=1, metavar="K",
+                        help="how many of the sample are Windows-only mutants (default 1)")
     parser.add_argument("--seed", type=int, help="the seed of --sample (printed by every sampled run)")
     parser.add_argument("--only", nargs="+", metavar="ID", default=[], help="run only these mutants")
     parser.add_argument("--file", metavar="TEXT", help="run only the mutants of files whose name holds TEXT")
@@ -522,21 +591,45 @@ def main():
     chosen = [m for m in mutants if not options.only or m.id in options.only]
     if options.file:
         chosen = [m for m in chosen if options.file in m.file]
+    sampled = options.sample is not None
+    # A sample takes Windows-only mutants too, so that what only the DLL
+    # promises is checked on every run; not where it cannot be built.
+    windows_here = (root / "cmake" / "i686-w64-mingw32.cmake").is_file()
+    if sampled and windows_here and options.sample_windows > 0:
+        missing = [t for t in WINDOWS_TOOLS if not shutil.which(t)]
+        if missing:
+            print("mutate: the sample takes Windows-only mutants, but %s is not installed (bash scripts/setup.sh)"
+                  % " and ".join(missing), file=sys.stderr)
+            return 2
+    windows_in_sample = sampled and windows_here and options.sample_windows > 0
     for m in chosen:
         if m.status:
             continue
         if m.equivalent and not options.equivalent and not options.only:
             m.status = "skipped"
-        elif m.suite == "windows" and not options.windows and not options.only:
+        elif m.suite == "windows" and not options.windows and not options.only and not windows_in_sample:
             m.status = "skipped"
     runnable = [m for m in chosen if not m.status]
-    sampled = options.sample is not None
     if sampled:
         seed = options.seed if options.seed is not None else random.SystemRandom().randrange(1 << 30)
         pool = [m for m in runnable if not m.equivalent]
-        runnable = random.Random(seed).sample(pool, min(options.sample, len(pool)))
-        print("mutate: a sample of %d of %d mutants, seed %d (--sample %d --seed %d repeats it)"
-              % (len(runnable), len(pool), seed, options.sample, seed), flush=True)
+        rng = random.Random(seed)
+        windows_pool = [m for m in pool if m.suite == "windows"]
+        native_pool = [m for m in pool if m.suite != "windows"]
+        if options.windows:
+            runnable = rng.sample(pool, min(options.sample, len(pool)))
+            windows_count = len([m for m in runnable if m.suite == "windows"])
+            if windows_in_sample and windows_pool and windows_count < min(options.sample_windows, options.sample):
+                extra = [m for m in windows_pool if m not in runnable]
+                runnable += rng.sample(extra, min(len(extra), options.sample_windows - windows_count))
+        else:
+            windows_count = min(options.sample_windows, len(windows_pool), options.sample) if windows_in_sample else 0
+            runnable = rng.sample(windows_pool, windows_count) + \
+                rng.sample(native_pool, min(options.sample - windows_count, len(native_pool)))
+        shown_windows = len([m for m in runnable if m.suite == "windows"])
+        print("mutate: a sample of %d of %d mutants (%d of them Windows-only, under Wine), seed %d "
+              "(--sample %d --seed %d repeats it)"
+              % (len(runnable), len(pool), shown_windows, seed, options.sample, seed), flush=True)
     jobs = options.jobs or (2 if sampled else 4)
     chunks = split_work(runnable, jobs)
     options.build_jobs = max(1, options.cpus // max(1, len(chunks)))

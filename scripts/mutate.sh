@@ -5,7 +5,7 @@
 # suite did not catch, with the score.
 #
 #   bash scripts/mutate.sh                 every mutant (maintainers)
-#   bash scripts/mutate.sh --sample 16     a random handful (CI); --seed S repeats one
+#   bash scripts/mutate.sh --sample 16     a random handful, one Windows-only (CI); --seed S repeats one
 #   bash scripts/mutate.sh --only ID ...   the named mutants
 #   bash scripts/mutate.sh --list          the list, with what is stale
 #   bash scripts/mutate.sh --help          every option

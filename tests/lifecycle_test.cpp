@@ -102,9 +102,20 @@ TEST_F(Lifecycle, OverlongSettingsDirectoryTouchesNoFile)
 {
     std::string deep = dir.path();
     /* 248 characters (the most a folder's name may have on Windows) and
-     * "\\Kestrin.ini" make 260: one more than fits. */
-    while (deep.size() < 248)
-        deep += "/" + std::string(std::min<size_t>(40, 247 - deep.size()), 'd');
+     * "\\Kestrin.ini" make 260: one more than fits. The padding is spread
+     * over folders of 1 to 40 characters each, so that whatever the length
+     * of the test's own folder the path never ends in a separator (which
+     * would make its parent the deep folder itself). */
+    ASSERT_LT(deep.size() + 2, 248u) << "the test's folder leaves no room for a folder inside it";
+    size_t padding = 248 - deep.size();
+    size_t folders = (padding + 40) / 41;
+    for (size_t i = 0; i < folders; i++) {
+        size_t share = padding / (folders - i);
+        deep += "/" + std::string(share - 1, 'd');
+        padding -= share;
+    }
+    ASSERT_EQ(deep.size(), 248u);
+    ASSERT_NE(deep.back(), '/');
     std::filesystem::create_directories(deep);
     sim::SetSettingsDirectory(deep);
     Start();

@@ -420,6 +420,10 @@ std::vector<std::vector<Step>> MarkedForms()
                                               u"\ufffd\u3000\r\nName3=" + (char16_t)0xDBFF + u"\r\nName4=\u00e9\u0085x",
                                           true))},
                          readSome));
+    for (const char* first : {"\xc3", "\x80", "\xe2\x82", "\xff", "\xc3\r\n", "\xf0\x9f\x98", "\xed\xa0\x80", "\xc0\xaf"}) {
+        cases.push_back(with({Text(bom + first + "[Names]\r\nName0=a\xc3\xa9z\r\n\xc3Name1=b\r\n")}, readSome));
+        cases.push_back(with({Text(bom + first + "Name0=x\r\n[Names]\r\nName0=a\r\n")}, readSome));
+    }
     /* A blank, then a mark: 8-bit text whose first rewrite begins with the
      * mark, and is then Unicode for every reader. */
     const std::string blankThenMark = " " + bom + "[Settings]\r\n; caf\xc3\xb6\r\nEchoTradeInfo=yes\r\n";
