@@ -1,7 +1,10 @@
 #include "settings/always_trade_list.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include "text/text.h"
 
 /* The one part of the plug-in that owns heap memory: names can be up to
  * 2047 bytes, so fixed slots would cost 200 KB for a list that is mostly a
@@ -64,4 +67,30 @@ void KeepLoadedNames()
     AlwaysTradeCount = LoadedCount;
     memset(LoadedNames, 0, sizeof LoadedNames);
     LoadedCount = 0;
+}
+
+char* NamesKeyList(const char* added, const char* removed)
+{
+    int n = TradeNameCount();
+    size_t size = 2 + (added ? strlen(added) + 16 : 0);
+    for (int i = 0; i < n; i++)
+        size += strlen(TradeNameAt(i)) + 16;
+    char* keyList = (char*)malloc(size);
+    if (!keyList)
+        return NULL;
+    size_t used = 0;
+    int key = 0;
+    for (int i = 0; i <= n; i++) {
+        const char* name = i < n ? TradeNameAt(i) : added;
+        if (!name || (i < n && removed && EqualIgnoringCase(name, removed)))
+            continue;
+        int written = snprintf(keyList + used, size - used, NAME_KEY_FORMAT "=%s", key++, name);
+        if (written < 0 || (size_t)written >= size - used)
+            break;
+        used += (size_t)written + 1;
+    }
+    keyList[used] = '\0';
+    if (used == 0)
+        keyList[1] = '\0';
+    return keyList;
 }

@@ -15,8 +15,6 @@
 #include "text/chat_line.h"
 #include "text/text.h"
 
-TradeOptionsRecord TradeOptions;
-
 /* The section being loaded; module-level, as it is too large for the
  * host's stack. */
 static SettingsSectionRecord Section;
@@ -67,9 +65,13 @@ static bool ReadSettingsKeys(TradeOptionsRecord* options)
         options->*FlagOptions[i].Field = ReadFlag(i);
 
     char value[TextBufferSize];
-    SectionValue(&Section, "AutoDelay", "0", value, sizeof value);
-    int32_t delay = ReadNumber(value);
-    options->AutoDelay = (delay < 0 || delay > MaxAutoDelay) ? 0 : delay;
+    for (int i = FlagOptionCount; i < OptionCount; i++) {
+        const NumberRule* number = &Options[i].Number;
+        char byDefault[OptionTextSize];
+        NumberText(number->Default, byDefault, sizeof byDefault);
+        SectionValue(&Section, Options[i].Key, byDefault, value, sizeof value);
+        options->*number->Field = NumberFromText(number, value);
+    }
 
     /* Names as the same look at the file gave Settings: one consistent
      * file per load. */

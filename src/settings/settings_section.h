@@ -8,15 +8,27 @@
 #define KESTRIN_SETTINGS_SETTINGS_SECTION_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 /* Holds 100 names of 640 characters each; longer sections are read key by
- * key. */
-enum { SectionBufferSize = 65536 };
+ * key. The index finds a key among up to MaxIndexedEntries lines without
+ * walking the text again; a section of more lines is searched line by
+ * line. */
+enum { SectionBufferSize = 65536, MaxIndexedEntries = 1024, SectionIndexSlots = 256 };
 
 struct SettingsSectionRecord {
     const char* name; /* the section, for reads key by key */
     bool whole;       /* text holds every key of the section */
+    bool indexed;     /* the index below covers every line of text */
     char text[SectionBufferSize];
+    /* Made in the one pass over text that follows its read: the lines
+     * whose names share a slot of the names' hash are chained in the
+     * order of the file, so the first line of a name is the first one
+     * found. Entries are numbered from 1; 0 ends a chain. */
+    uint16_t slotFirst[SectionIndexSlots];
+    uint16_t next[MaxIndexedEntries + 1];
+    uint16_t offset[MaxIndexedEntries + 1];     /* where the line starts in text */
+    uint16_t nameLength[MaxIndexedEntries + 1]; /* bytes before its '=' (or the whole line) */
 };
 
 /* Reads the section in one call (the first read of a load). */

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "text/text.h"
+
 bool IsProfileSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0x1a;
@@ -15,19 +17,12 @@ void TrimProfileSpace(const char** start, const char** end)
         (*end)--;
 }
 
-/* The INI layer is built apart from the plug-in's text rules (text.h), so
- * it folds here. */
-static char FoldName(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
-}
-
 bool SameProfileName(const char* a, size_t aLength, const char* b, size_t bLength)
 {
     if (aLength != bLength)
         return false;
     for (size_t i = 0; i < aLength; i++)
-        if (FoldName(a[i]) != FoldName(b[i]))
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
             return false;
     return true;
 }
