@@ -130,6 +130,22 @@ inline std::string NormalIni(const FlagValues& values = {}, const std::string& e
     return "[Settings]" + eol + FlagLines(values, eol);
 }
 
+/* Values of numbers by key; a number not named takes its default. */
+typedef std::map<std::string, int> NumberValues;
+
+/* The Settings section as a file written whole from memory holds it
+ * (after the file went away): every flag, then every number. */
+inline std::string WholeSettings(const FlagValues& flags = {}, const NumberValues& numbers = {},
+                                 const std::string& eol = "\n")
+{
+    std::string text = NormalIni(flags, eol);
+    for (const ExpectedNumber& n : ExpectedNumbers()) {
+        auto it = numbers.find(n.key);
+        text += std::string(n.key) + "=" + std::to_string(it == numbers.end() ? n.byDefault : it->second) + eol;
+    }
+    return text;
+}
+
 /* "\agON" or "\arOFF", as status and "is now" lines show a flag. */
 inline std::string StateWord(bool on)
 {

@@ -57,7 +57,7 @@ static void SetNumber(const OptionRow* option, const char* args)
     if (!BeginSettingsChange())
         return;
     char digits[OptionTextSize];
-    NumberText(value, digits, sizeof digits);
+    NumberText(digits, sizeof digits, value);
     StoreSetting(option->Key, digits);
     char shown[OptionShownSize];
     ShowOption(option, shown, sizeof shown);

@@ -68,7 +68,7 @@ static bool ReadSettingsKeys(TradeOptionsRecord* options)
     for (int i = FlagOptionCount; i < OptionCount; i++) {
         const NumberRule* number = &Options[i].Number;
         char byDefault[OptionTextSize];
-        NumberText(number->Default, byDefault, sizeof byDefault);
+        NumberText(byDefault, sizeof byDefault, number->Default);
         SectionValue(&Section, Options[i].Key, byDefault, value, sizeof value);
         options->*number->Field = NumberFromText(number, value);
     }

@@ -74,7 +74,7 @@ const char* FlagText(bool set)
     return set ? "TRUE" : "FALSE";
 }
 
-void NumberText(int32_t value, char* out, size_t size)
+void NumberText(char* out, size_t size, int32_t value)
 {
     snprintf(out, size, "%d", (int)value);
 }
@@ -95,5 +95,5 @@ void StoredOptionText(const OptionRow* option, const TradeOptionsRecord* options
     if (option->Kind == FlagKind)
         snprintf(out, size, "%s", FlagText(options->*option->Field));
     else
-        NumberText(options->*option->Number.Field, out, size);
+        NumberText(out, size, options->*option->Number.Field);
 }

@@ -76,8 +76,9 @@ extern const int FlagOptionCount;
 /* "TRUE" or "FALSE", the normal form a flag is written in. */
 const char* FlagText(bool set);
 
-/* A number as it is stored: decimal digits. */
-void NumberText(int32_t value, char* out, size_t size);
+/* A number as it is stored, and as a whole number is shown: decimal
+ * digits. */
+void NumberText(char* out, size_t size, int32_t value);
 
 /* The number a load takes from the stored text: the rule's reading of it,
  * or its default when that lies outside the limits. */
