@@ -59,4 +59,19 @@ TEST_F(SectionKeys, EveryKeyIsFoundAmongManyThatShareItsSlot)
     }
 }
 
+TEST_F(SectionKeys, OnlyTheKeysName0ToName99AsSpelledAreNames)
+{
+    for (int others : {0, 1100}) {
+        SCOPED_TRACE(others);
+        SetIni("[Names]\n" + OtherLines(others) +
+               "Name01=lead\nName100=past\nName+1=sign\nName1x=tail\nName=bare\nNam1=short\nName 2=blank\n"
+               "NAME99=last\nname5=five\nName5=later\n");
+        Start();
+        EXPECT_EQ(Say("/autotrade list"),
+                  std::vector<std::string>({"\amThere are <\ao2\am> names in your list of people to always trade with:",
+                                            "\aw-- '\atfive\aw'", "\aw-- '\atlast\aw'"}));
+        Unload();
+    }
+}
+
 } /* namespace */

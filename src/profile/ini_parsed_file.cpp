@@ -108,6 +108,8 @@ IniKey* AppendKey(IniSection* section, char* name, char* value)
     IniKey* key = &section->keys[section->count++];
     key->name = name;
     key->value = value;
+    key->nameLength = strlen(name);
+    key->nameHash = ProfileNameHash(name, key->nameLength);
     return key;
 }
 
@@ -310,9 +312,13 @@ IniKey* FindKey(IniSection* section, const char* name)
     const char* start = name;
     const char* end = name + strlen(name);
     TrimProfileSpace(&start, &end);
-    for (size_t i = 0; i < section->count; i++)
-        if (SameNameIgnoringCase(section->keys[i].name, start, end))
+    size_t length = (size_t)(end - start);
+    uint32_t hash = ProfileNameHash(start, length);
+    for (size_t i = 0; i < section->count; i++) {
+        const IniKey* key = &section->keys[i];
+        if (key->nameHash == hash && SameProfileName(key->name, key->nameLength, start, length))
             return &section->keys[i];
+    }
     return NULL;
 }
 

@@ -9,6 +9,7 @@
 #define KESTRIN_PROFILE_INI_PARSED_FILE_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include "profile/ini_file_access.h"
 #include "profile/ini_profile.h"
@@ -20,6 +21,10 @@ namespace ini {
 struct IniKey {
     char* name;
     char* value; /* NULL for a line without '=' */
+    /* Of name, made once as the key is kept, so that a lookup compares
+     * two numbers for each key that is not the one it looks for. */
+    size_t nameLength;
+    uint32_t nameHash;
 };
 
 struct IniSection {

@@ -39,18 +39,35 @@ const char* TradeNameAt(int index)
     return AlwaysTradeList[index];
 }
 
+/* The names of a load in progress. A name the list in force holds at the
+ * same place is not copied again: the load borrows that entry, and only
+ * the entries it did not borrow are released when it is put in force. */
 static char* LoadedNames[MaxTradeNames];
+static bool LoadedBorrowed[MaxTradeNames];
 static int LoadedCount;
 
 void ClearLoadedNames()
 {
-    FreeNames(LoadedNames, &LoadedCount);
+    for (int i = 0; i < LoadedCount; i++) {
+        if (!LoadedBorrowed[i])
+            free(LoadedNames[i]);
+        LoadedNames[i] = NULL;
+        LoadedBorrowed[i] = false;
+    }
+    LoadedCount = 0;
 }
 
 bool AppendLoadedName(const char* name)
 {
     if (LoadedCount >= MaxTradeNames)
         return true;
+    int at = LoadedCount;
+    if (at < AlwaysTradeCount && strcmp(AlwaysTradeList[at], name) == 0) {
+        LoadedNames[at] = AlwaysTradeList[at];
+        LoadedBorrowed[at] = true;
+        LoadedCount++;
+        return true;
+    }
     size_t n = strlen(name);
     char* copy = (char*)malloc(n + 1);
     if (!copy)
@@ -62,10 +79,13 @@ bool AppendLoadedName(const char* name)
 
 void KeepLoadedNames()
 {
-    ClearTradeList();
+    for (int i = 0; i < AlwaysTradeCount; i++)
+        if (!(i < LoadedCount && LoadedBorrowed[i]))
+            free(AlwaysTradeList[i]);
     memcpy(AlwaysTradeList, LoadedNames, sizeof AlwaysTradeList);
     AlwaysTradeCount = LoadedCount;
     memset(LoadedNames, 0, sizeof LoadedNames);
+    memset(LoadedBorrowed, 0, sizeof LoadedBorrowed);
     LoadedCount = 0;
 }
 

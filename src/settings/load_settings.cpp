@@ -79,9 +79,7 @@ static bool ReadSettingsKeys(TradeOptionsRecord* options)
     ClearLoadedNames();
     bool whole = true;
     for (int i = 0; i < MaxTradeNames; i++) {
-        char key[16];
-        snprintf(key, sizeof key, NAME_KEY_FORMAT, i);
-        SectionValue(&Section, key, "", value, sizeof value);
+        SectionNumberedValue(&Section, NAME_KEY_PREFIX, i, value, sizeof value);
         if (value[0] == '\0')
             continue;
         LowerAscii(value);

@@ -74,9 +74,26 @@ const char* FlagText(bool set)
     return set ? "TRUE" : "FALSE";
 }
 
+/* By hand rather than by snprintf: a load writes the default of every
+ * number, and this is a tenth of what the formatter costs. */
 void NumberText(char* out, size_t size, int32_t value)
 {
-    snprintf(out, size, "%d", (int)value);
+    char digits[OptionTextSize];
+    int n = 0;
+    /* Counted down from the value as a negative figure, so INT32_MIN has
+     * its digits too. */
+    int64_t rest = value < 0 ? value : -(int64_t)value;
+    do {
+        digits[n++] = (char)('0' - rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (value < 0)
+        digits[n++] = '-';
+    size_t used = 0;
+    while (n > 0 && used + 1 < size)
+        out[used++] = digits[--n];
+    if (size > 0)
+        out[used] = '\0';
 }
 
 bool NumberWithinLimits(const NumberRule* number, int32_t value)

@@ -22,9 +22,17 @@ bool SameProfileName(const char* a, size_t aLength, const char* b, size_t bLengt
     if (aLength != bLength)
         return false;
     for (size_t i = 0; i < aLength; i++)
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+        if (a[i] != b[i] && FoldAscii(a[i]) != FoldAscii(b[i]))
             return false;
     return true;
+}
+
+uint32_t ProfileNameHash(const char* name, size_t length)
+{
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < length; i++)
+        hash = (hash ^ (unsigned char)FoldAscii(name[i])) * 16777619u;
+    return hash;
 }
 
 void CopyProfileValue(const char* stored, const char* def, char* buffer, size_t size)
