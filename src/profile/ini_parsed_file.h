@@ -21,8 +21,9 @@ namespace ini {
 struct IniKey {
     char* name;
     char* value; /* NULL for a line without '=' */
-    /* Of name, made once as the key is kept, so that a lookup compares
-     * two numbers for each key that is not the one it looks for. */
+    /* Of name, made at the section's first lookup (a load by section
+     * never needs them), so that a lookup compares two numbers for each
+     * key that is not the one it looks for. */
     size_t nameLength;
     uint32_t nameHash;
 };
@@ -32,6 +33,7 @@ struct IniSection {
     IniKey* keys;
     size_t count;
     size_t capacity;
+    bool keysHashed; /* every key's nameLength and nameHash are made */
 };
 
 enum { NativePathSize = 4096 };
