@@ -58,7 +58,8 @@ void Load(const Layer& l, const char* path)
         l.get("Settings", flag.key, flag.byDefault ? "TRUE" : "FALSE", buffer, sizeof buffer, path);
         l.write("Settings", flag.key, strncmp(buffer, "TRUE", 4) == 0 ? "TRUE" : "FALSE", path);
     }
-    l.get("Settings", "AutoDelay", "0", buffer, sizeof buffer, path);
+    for (const test::ExpectedNumber& number : test::ExpectedNumbers())
+        l.get("Settings", number.key, std::to_string(number.byDefault).c_str(), buffer, sizeof buffer, path);
     for (int i = 0; i < 100; i++) {
         char key[16];
         snprintf(key, sizeof key, "Name%d", i);

@@ -24,10 +24,24 @@ unsigned long FailedReadsAtStart;
 
 bool SameOptions(const TradeOptionsRecord& a, const TradeOptionsRecord& b)
 {
-    bool same = a.AutoDelay == b.AutoDelay;
-    for (int i = 0; i < FlagOptionCount; i++)
-        same = same && a.*FlagOptions[i].Field == b.*FlagOptions[i].Field;
+    bool same = true;
+    for (int i = 0; i < OptionCount; i++)
+        if (Options[i].Kind == FlagKind)
+            same = same && a.*Options[i].Field == b.*Options[i].Field;
+        else
+            same = same && a.*Options[i].Number.Field == b.*Options[i].Number.Field;
     return same;
+}
+
+/* The number of the plug-in's table under key; false when it has none. */
+bool NumberInMemory(const char* key, int32_t* value)
+{
+    for (int i = 0; i < OptionCount; i++)
+        if (Options[i].Kind == NumberKind && strcmp(Options[i].Key, key) == 0) {
+            *value = TradeOptions.*Options[i].Number.Field;
+            return true;
+        }
+    return false;
 }
 
 /* What memory holds is what a load of the file on disk gives, read afresh
@@ -57,7 +71,11 @@ void CheckNormalForm()
         std::string value = FuzzReadKey("Settings", flag.c_str());
         FuzzCheck(value == "TRUE" || value == "FALSE", "flags read TRUE or FALSE after a load");
     }
-    FuzzCheck(TradeOptions.AutoDelay >= 0 && TradeOptions.AutoDelay <= 150, "delay within limits");
+    for (const test::ExpectedNumber& number : test::ExpectedNumbers()) {
+        int32_t value = 0;
+        FuzzCheck(NumberInMemory(number.key, &value), "every number is an option of the plug-in");
+        FuzzCheck(value >= number.minimum && value <= number.maximum, "numbers within their limits");
+    }
 }
 
 /* Types "/autotrade <typed>"; when Kestrin says it added the name, the

@@ -1,10 +1,15 @@
 #!/usr/bin/python3
-"""The include rules of src/, and where the profile layer may be linked.
+"""The layer rules of src/, and where the profile layer may be linked.
 
-src/ is built in layers, one folder each, floor to roof (docs/architecture.md).
-A file may include its own folder and the folders below it, never one above;
-nothing outside src/plugin/ includes src/plugin/; and no two files of src/
-include each other round a circle (foo.h and foo.cpp count as one unit).
+src/ is built in layers, one folder each, floor to roof (docs/architecture.md);
+src/settings/ is itself built in floors (FLOORS below). A file may include its
+own folder and the folders below it, never one above, and within a folder of
+floors its own floor and those below; nothing outside src/plugin/ includes
+src/plugin/; and no two files of src/ include each other round a circle
+(foo.h and foo.cpp count as one unit). Calls keep the same order, where an
+include cannot show them: no header declares a function that is defined in
+a unit above the header's own, and no unit calls a function defined above it
+(whatever declaration the call goes through).
 
   check_layers.py --root DIR
       the include rules over DIR/src (exit 1 with one line per breach)
@@ -31,6 +36,23 @@ PROFILE = "profile"
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
+# The floors inside a folder, floor first: a unit (a file's name without
+# .h or .cpp) stands on the floor of the longest name here that begins it,
+# so the files of one concept split per platform (settings_file_posix.cpp)
+# stand with it. A unit of such a folder on no floor is a breach.
+FLOORS = {
+    "settings": [
+        ["trade_options", "always_trade_list", "option_table"],
+        ["settings_lock"],
+        ["settings_file"],
+        ["settings_section"],
+        ["settings_work"],
+        ["load_settings"],
+        ["settings_session"],
+        ["trade_list_operations"],
+    ],
+}
+
 
 def src_files(src):
     for folder, _, names in sorted(os.walk(src)):
@@ -47,6 +69,28 @@ def includes_of(path):
                 yield number, m.group(1)
 
 
+def floor_of(unit):
+    """The floor of a unit ("settings/load_settings") in its folder: 0 in a
+    folder without floors, None when its folder has floors but it stands on
+    none."""
+    folder, _, name = unit.partition("/")
+    floors = FLOORS.get(folder)
+    if floors is None:
+        return 0
+    best, floor = -1, None
+    for number, names in enumerate(floors, 1):
+        for prefix in names:
+            if name.startswith(prefix) and len(prefix) > best:
+                best, floor = len(prefix), number
+    return floor
+
+
+def rank_of(unit):
+    """(folder rank, floor): a unit may depend only on units of a rank not
+    above its own."""
+    return (RANK[unit.split("/")[0]], floor_of(unit) or 0)
+
+
 def check_includes(root):
     """Every breach of the include rules, as printable lines."""
     src = os.path.join(root, "src")
@@ -59,6 +103,8 @@ def check_includes(root):
             breaches.append("%s: folder not in the layer table of scripts/check_layers.py" % rel)
             continue
         unit = os.path.splitext(rel)[0]
+        if floor_of(unit) is None and unit not in edges:
+            breaches.append("%s: on no floor of %s/ in FLOORS of scripts/check_layers.py" % (rel, folder))
         edges.setdefault(unit, set())
         for number, target in includes_of(path):
             target_folder = target.split("/")[0]
@@ -70,6 +116,10 @@ def check_includes(root):
             elif RANK[target_folder] > RANK[folder]:
                 breaches.append(where + " (%s/ is above %s/)" % (target_folder, folder))
             target_unit = os.path.splitext(target)[0]
+            if (target_folder == folder and floor_of(target_unit) is not None and floor_of(unit) is not None
+                    and floor_of(target_unit) > floor_of(unit)):
+                breaches.append(where + " (floor %d of %s/ is above floor %d)"
+                                % (floor_of(target_unit), folder, floor_of(unit)))
             if target_unit != unit:
                 edges[unit].add(target_unit)
     breaches.extend(find_circles(edges))
@@ -102,6 +152,187 @@ def find_circles(edges):
         if unit not in state:
             visit(unit)
     return found
+
+
+# ---- Declarations and calls -------------------------------------------
+
+TOKEN = re.compile(r"""[A-Za-z_]\w*|""|''|::|->|\S""")
+NOT_CALLS = {
+    "if", "for", "while", "switch", "return", "sizeof", "alignof", "decltype", "defined", "static_assert",
+    "static_cast", "const_cast", "reinterpret_cast", "dynamic_cast", "catch", "noexcept", "alignas", "typeid",
+    "__attribute__", "__declspec", "operator",
+}
+
+
+def strip_source(text):
+    """The text with comments, literals and preprocessor lines blanked,
+    the line breaks kept so that lines still count."""
+    out = []
+    i, n = 0, len(text)
+    at_line_start = True
+    while i < n:
+        c = text[i]
+        if at_line_start and c == "#":
+            # A preprocessor line, with its continuations.
+            while i < n and text[i] != "\n":
+                if text[i] == "\\" and i + 1 < n and text[i + 1] == "\n":
+                    out.append("\n")
+                    i += 2
+                    continue
+                i += 1
+            continue
+        if text.startswith("//", i):
+            while i < n and text[i] != "\n":
+                i += 1
+            continue
+        if text.startswith("/*", i):
+            end = text.find("*/", i + 2)
+            end = n if end < 0 else end + 2
+            out.append("\n" * text.count("\n", i, end))
+            i = end
+            continue
+        if c in "\"'":
+            j = i + 1
+            while j < n and text[j] != c and text[j] != "\n":
+                j += 2 if text[j] == "\\" else 1
+            out.append(c + c)
+            i = j + 1
+            continue
+        if c == "\n":
+            at_line_start = True
+        elif not c.isspace():
+            at_line_start = False
+        out.append(c)
+        i += 1
+    return "".join(out)
+
+
+def tokens_of(path):
+    """(line, token) pairs of a source file, comments and literals gone."""
+    with open(path, encoding="utf-8", errors="replace") as f:
+        text = strip_source(f.read())
+    result = []
+    for number, line in enumerate(text.split("\n"), 1):
+        for m in TOKEN.finditer(line):
+            result.append((number, m.group(0)))
+    return result
+
+
+def without_attributes(statement):
+    """The statement's tokens without __attribute__((...)) groups."""
+    out = []
+    i = 0
+    while i < len(statement):
+        if statement[i][1] in ("__attribute__", "__declspec") and i + 1 < len(statement) and statement[i + 1][1] == "(":
+            depth = 0
+            i += 1
+            while i < len(statement):
+                depth += {"(": 1, ")": -1}.get(statement[i][1], 0)
+                i += 1
+                if depth == 0:
+                    break
+            continue
+        out.append(statement[i])
+        i += 1
+    return out
+
+
+def function_named(statement):
+    """(line, name, is_static) when the statement at file level names a
+    function (its declaration, or a definition's head), else None."""
+    statement = without_attributes(statement)
+    words = [t for _, t in statement]
+    if not words or words[0] in ("typedef", "using", "struct", "enum", "union", "class", "namespace", "template"):
+        return None
+    for i, word in enumerate(words):
+        if word == "=":
+            return None
+        if word == "(":
+            if i == 0 or not re.match(r"[A-Za-z_]\w*$", words[i - 1]) or words[i - 1] in NOT_CALLS:
+                return None
+            return statement[i - 1][0], words[i - 1], "static" in words[:i]
+    return None
+
+
+def scan_unit_file(path):
+    """What one file declares at file level, defines, and calls:
+    (declarations, definitions, calls), each a list of (line, name[, static])."""
+    toks = tokens_of(path)
+    declarations, definitions, calls = [], [], []
+    depth = 0          # braces of function bodies and records
+    open_blocks = []   # for each '{': whether it counts in depth
+    statement = []
+    in_function = False  # the body being walked is a function's
+    for k, (line, tok) in enumerate(toks):
+        if depth > 0:
+            if tok == "{":
+                depth += 1
+                open_blocks.append(True)
+            elif tok == "}":
+                if open_blocks.pop():
+                    depth -= 1
+            elif (tok not in NOT_CALLS and re.match(r"[A-Za-z_]\w*$", tok) and k + 1 < len(toks)
+                  and toks[k + 1][1] == "(" and (k == 0 or toks[k - 1][1] not in (".", "->", "::"))):
+                if in_function:
+                    calls.append((line, tok))
+            continue
+        if tok == "{":
+            words = [t for _, t in statement]
+            transparent = (words[:1] == ["namespace"] or words == ["extern", '""'])
+            named = None if transparent else function_named(statement)
+            if transparent:
+                open_blocks.append(False)
+            else:
+                open_blocks.append(True)
+                depth += 1
+                in_function = named is not None and ")" in words
+                if in_function:
+                    definitions.append(named)
+            statement = []
+        elif tok == "}":
+            if open_blocks:
+                open_blocks.pop()
+            statement = []
+        elif tok == ";":
+            named = function_named(statement)
+            if named:
+                declarations.append(named)
+            statement = []
+        else:
+            statement.append((line, tok))
+    return declarations, definitions, calls
+
+
+def check_calls(root):
+    """Every declaration in a header of a function defined above it, and
+    every call of a function defined above the caller."""
+    src = os.path.join(root, "src")
+    scanned = {}
+    defined_in = {}  # name -> units defining it (not static)
+    for path in src_files(src):
+        rel = os.path.relpath(path, src).replace(os.sep, "/")
+        if "/" not in rel or rel.split("/")[0] not in RANK:
+            continue
+        unit = os.path.splitext(rel)[0]
+        scanned[rel] = (unit,) + scan_unit_file(path)
+        for _, name, static in scanned[rel][2]:
+            if not static:
+                defined_in.setdefault(name, set()).add(unit)
+    breaches = []
+    for rel, (unit, declarations, definitions, calls) in sorted(scanned.items()):
+        own = set(name for _, name, _ in definitions)
+        if rel.endswith(".h"):
+            for line, name, _ in declarations:
+                for definer in sorted(defined_in.get(name, ())):
+                    if definer != unit and rank_of(definer) > rank_of(unit):
+                        breaches.append("src/%s:%d: declares %s, defined in %s above it" % (rel, line, name, definer))
+        for line, name in calls:
+            if name in own:
+                continue
+            for definer in sorted(defined_in.get(name, ())):
+                if definer != unit and rank_of(definer) > rank_of(unit):
+                    breaches.append("src/%s:%d: calls %s, defined in %s above it" % (rel, line, name, definer))
+    return breaches
 
 
 def profile_object_names(root):
@@ -169,6 +400,7 @@ def main():
     args = parser.parse_args()
 
     breaches = check_includes(args.root)
+    breaches.extend(check_calls(args.root))
     if args.core_sources is not None:
         if not args.core_sources:
             breaches.append("no core sources given")
@@ -181,7 +413,8 @@ def main():
         print(line)
     if breaches:
         return 1
-    print("layers hold: %d folders, floor to roof %s" % (len(LAYERS), " < ".join(LAYERS)))
+    print("layers hold: %d folders, floor to roof %s; includes, declarations and calls only downward"
+          % (len(LAYERS), " < ".join(LAYERS)))
     return 0
 
 

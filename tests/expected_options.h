@@ -1,10 +1,11 @@
 /*
- * The on/off options as a player meets them: their keys and defaults in
- * Kestrin.ini, the words that change them, their status and help lines.
- * Written down here once, apart from the plug-in, for every test, fuzzer,
- * benchmark and the differential test to take them from: a flag Kestrin
- * adds is a row here, and the suites then expect it wherever a file, a
- * status block or the help shows every flag.
+ * The options as a player meets them: their keys and defaults in
+ * Kestrin.ini, the words that change them, their status and help lines,
+ * and for a number its limits and how it is shown. Written down here once,
+ * apart from the plug-in, for every test, fuzzer, benchmark and the
+ * differential test to take them from: an option Kestrin adds is a row
+ * here, and the suites then expect it wherever a file, a status block or
+ * the help shows every option.
  *
  * Header only, without GoogleTest, so the fuzzers and benchmarks take it
  * too.
@@ -13,6 +14,7 @@
 #define KESTRIN_TESTS_EXPECTED_OPTIONS_H
 
 #include <stddef.h>
+#include <stdio.h>
 
 #include <map>
 #include <string>
@@ -43,6 +45,39 @@ inline const std::vector<ExpectedFlag>& ExpectedFlags()
         {"AutoReject", true, "reject", "You can toggle rejecting trades automatically by typing /autotrade reject"},
     };
     return flags;
+}
+
+/* How a number's status line and the command's confirmation show it. */
+inline std::string ShownInTenths(int value)
+{
+    char text[64];
+    snprintf(text, sizeof text, "%d (%.2f secs)", value, value / 10.0);
+    return text;
+}
+
+inline std::string ShownWhole(int value)
+{
+    return std::to_string(value);
+}
+
+struct ExpectedNumber {
+    const char* key;      /* in [Settings] */
+    int byDefault;        /* when the file does not hold it, or holds a value outside the limits */
+    int minimum, maximum; /* what "/autotrade <word> N" takes */
+    const char* word;     /* the sub-command */
+    const char* label;    /* in the command's lines: "Kestrin::<label> is set to ..." */
+    const char* help;     /* nullptr: no help line */
+    std::string (*shown)(int value);
+};
+
+/* The numbers, after the flags, in the order the status block and the
+ * help show them. */
+inline const std::vector<ExpectedNumber>& ExpectedNumbers()
+{
+    static const std::vector<ExpectedNumber> numbers = {
+        {"AutoDelay", 0, 0, 150, "delay", "Delay", nullptr, ShownInTenths},
+    };
+    return numbers;
 }
 
 inline std::vector<std::string> FlagKeys()
@@ -95,6 +130,22 @@ inline std::string NormalIni(const FlagValues& values = {}, const std::string& e
     return "[Settings]" + eol + FlagLines(values, eol);
 }
 
+/* Values of numbers by key; a number not named takes its default. */
+typedef std::map<std::string, int> NumberValues;
+
+/* The Settings section as a file written whole from memory holds it
+ * (after the file went away): every flag, then every number. */
+inline std::string WholeSettings(const FlagValues& flags = {}, const NumberValues& numbers = {},
+                                 const std::string& eol = "\n")
+{
+    std::string text = NormalIni(flags, eol);
+    for (const ExpectedNumber& n : ExpectedNumbers()) {
+        auto it = numbers.find(n.key);
+        text += std::string(n.key) + "=" + std::to_string(it == numbers.end() ? n.byDefault : it->second) + eol;
+    }
+    return text;
+}
+
 /* "\agON" or "\arOFF", as status and "is now" lines show a flag. */
 inline std::string StateWord(bool on)
 {
@@ -116,15 +167,22 @@ inline std::string NameCountLine(int names)
     return "There are <" + std::to_string(names) + "> name(s) in your list of people to always trade with";
 }
 
-/* The lines between the status block's separators: each flag's, the
- * delay's (as shown, "0 (0.00 secs)") and the count of names. */
-inline std::vector<std::string> StatusLines(const FlagValues& values = {}, const std::string& delay = "0 (0.00 secs)",
-                                            int names = 0)
+inline std::string NumberStatusLine(const ExpectedNumber& number, int value)
+{
+    return "Status " + std::string(number.key) + " is Currently: " + number.shown(value);
+}
+
+/* The lines between the status block's separators: each flag's, each
+ * number's (the delay's as shown in delay, empty: its default; the others
+ * at their defaults) and the count of names. */
+inline std::vector<std::string> StatusLines(const FlagValues& values = {}, const std::string& delay = "", int names = 0)
 {
     std::vector<std::string> lines;
     for (const ExpectedFlag& f : ExpectedFlags())
         lines.push_back(StatusLine(f.key, FlagValue(values, f)));
-    lines.push_back(DelayStatusLine(delay));
+    for (const ExpectedNumber& n : ExpectedNumbers())
+        lines.push_back(std::string(n.key) == "AutoDelay" && !delay.empty() ? DelayStatusLine(delay)
+                                                                              : NumberStatusLine(n, n.byDefault));
     lines.push_back(NameCountLine(names));
     return lines;
 }
@@ -151,6 +209,9 @@ inline std::vector<std::string> HelpLines()
     std::vector<std::string> lines = {"You can view the current settings by typing /autotrade"};
     for (const ExpectedFlag& f : ExpectedFlags())
         lines.push_back(f.help);
+    for (const ExpectedNumber& n : ExpectedNumbers())
+        if (n.help)
+            lines.push_back(n.help);
     lines.push_back("You can add someone to your list of people to always trade with by typing /autotrade <CharName>");
     lines.push_back(
         "You can remove someone from your list of people to always trade with by typing /autotrade remove <CharName>");

@@ -20,6 +20,7 @@
 #  include <unistd.h>
 #endif
 
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -357,7 +358,7 @@ std::vector<std::vector<Step>> EditorForms()
 }
 
 /* The load's calls, as a sequence of steps: each flag read and written,
- * the delay read, the Names section and its first keys read. */
+ * each number read, the Names section and its first keys read. */
 std::vector<Step> LoadSteps(const char* flagValue)
 {
     std::vector<Step> steps;
@@ -365,7 +366,8 @@ std::vector<Step> LoadSteps(const char* flagValue)
         steps.push_back(RFull("Settings", flag.key, flag.byDefault ? "TRUE" : "FALSE"));
         steps.push_back(W("Settings", flag.key, flagValue));
     }
-    steps.push_back(RFull("Settings", "AutoDelay", "0"));
+    for (const test::ExpectedNumber& number : test::ExpectedNumbers())
+        steps.push_back(RFull("Settings", number.key, std::to_string(number.byDefault)));
     steps.push_back({Op::ReadSection, "Names", "", ""});
     for (const char* name : {"Name0", "Name1", "Name2"})
         steps.push_back(RFull("Names", name));
@@ -605,12 +607,12 @@ const int FlagCount = (int)FlagKeys.size();
 
 struct Loaded {
     std::vector<int> flags; /* 1 on, 0 off, -1 a flag the plug-in does not have */
-    int32_t delay;
+    std::vector<int32_t> numbers; /* INT32_MIN: a number the plug-in does not have */
     std::vector<std::string> names;
 };
 
 /* The load as it is made one key at a time: each flag read and written
- * back, the delay read, Name0 to Name99 read. */
+ * back, each number read, Name0 to Name99 read. */
 Loaded LoadKeyByKey(const std::string& path)
 {
     Loaded l;
@@ -622,9 +624,11 @@ Loaded LoadKeyByKey(const std::string& path)
         l.flags.push_back(EqualIgnoringCase(head, "TRUE"));
         KeyWrite("Settings", flag.key, l.flags.back() ? "TRUE" : "FALSE", path.c_str());
     }
-    KeyRead("Settings", "AutoDelay", "0", value, sizeof value, path.c_str());
-    int32_t delay = ReadNumber(value);
-    l.delay = (delay < 0 || delay > 150) ? 0 : delay;
+    for (const test::ExpectedNumber& number : test::ExpectedNumbers()) {
+        KeyRead("Settings", number.key, std::to_string(number.byDefault).c_str(), value, sizeof value, path.c_str());
+        int32_t read = ReadNumber(value);
+        l.numbers.push_back(read < number.minimum || read > number.maximum ? number.byDefault : read);
+    }
     for (int i = 0; i < 100; i++) {
         char key[16];
         snprintf(key, sizeof key, "Name%d", i);
@@ -646,16 +650,22 @@ Loaded LoadBySection(const std::string& path)
     ForgetLoadHistory();
     LoadSettings();
     Loaded l;
-    /* Each flag the suites expect, found by its key in the plug-in's
+    /* Each option the suites expect, found by its key in the plug-in's
      * table. */
     for (const test::ExpectedFlag& flag : test::ExpectedFlags()) {
         int value = -1;
-        for (int i = 0; i < FlagOptionCount; i++)
-            if (strcmp(FlagOptions[i].Key, flag.key) == 0)
-                value = TradeOptions.*FlagOptions[i].Field ? 1 : 0;
+        for (int i = 0; i < OptionCount; i++)
+            if (Options[i].Kind == FlagKind && strcmp(Options[i].Key, flag.key) == 0)
+                value = TradeOptions.*Options[i].Field ? 1 : 0;
         l.flags.push_back(value);
     }
-    l.delay = TradeOptions.AutoDelay;
+    for (const test::ExpectedNumber& number : test::ExpectedNumbers()) {
+        int32_t value = INT32_MIN;
+        for (int i = 0; i < OptionCount; i++)
+            if (Options[i].Kind == NumberKind && strcmp(Options[i].Key, number.key) == 0)
+                value = TradeOptions.*Options[i].Number.Field;
+        l.numbers.push_back(value);
+    }
     for (int i = 0; i < TradeNameCount(); i++)
         l.names.push_back(TradeNameAt(i));
     return l;
@@ -673,8 +683,10 @@ std::string Differ(const Loaded& a, const Loaded& b)
         if (a.flags[f] != b.flags[f])
             return FlagKeys[f] + ": key by key " + (a.flags[f] ? "on" : "off") + ", by section " +
                    (b.flags[f] < 0 ? "not a flag" : b.flags[f] ? "on" : "off");
-    if (a.delay != b.delay)
-        return "AutoDelay: key by key " + std::to_string(a.delay) + ", by section " + std::to_string(b.delay);
+    for (size_t n = 0; n < a.numbers.size(); n++)
+        if (a.numbers[n] != b.numbers[n])
+            return std::string(test::ExpectedNumbers()[n].key) + ": key by key " + std::to_string(a.numbers[n]) +
+                   ", by section " + (b.numbers[n] == INT32_MIN ? "not a number" : std::to_string(b.numbers[n]));
     if (a.names.size() != b.names.size())
         return "list: key by key " + std::to_string(a.names.size()) + " names, by section " +
                std::to_string(b.names.size());
@@ -686,12 +698,12 @@ std::string Differ(const Loaded& a, const Loaded& b)
 }
 
 /* A change between two loads, made to both files alike. */
-enum class Change { Flag, Delay, Names, Edit, Remove };
+enum class Change { Flag, Number, Names, Edit, Remove };
 
 struct LoadStep {
     Change change;
-    std::string text; /* the flag, the delay, the new file */
-    int name;         /* Names: -1 adds text, else removes that entry */
+    std::string text; /* the flag, the number's new text, the new file */
+    int name;         /* Names: -1 adds text, else removes that entry; Number: which one */
 };
 
 std::string Eol(std::mt19937& rng)
@@ -716,16 +728,17 @@ std::string RandomFile(std::mt19937& rng)
 {
     static const char* const flagValues[] = {"TRUE", "FALSE", "true", "True", "TRUEx", "\"TRUE\"", "'FALSE'",
                                              " TRUE ", "", "ON", "1", "TRU", "\"TRUE", "false", "\"\"", "TRUE;c"};
-    static const char* const delayValues[] = {"0", "150", "151", "-1", "12abc", "abc", " 7 ", "\"20\"",
+    static const char* const numberValues[] = {"0", "150", "151", "-1", "12abc", "abc", " 7 ", "\"20\"",
                                               "2147483648", "", "099"};
     static const char* const settingsHeaders[] = {"[Settings]", "[settings]", "[ Settings ]", "[SETTINGS]"};
     static const char* const namesHeaders[] = {"[Names]", "[names]", "  [ Names ]  ", "[NAMES]"};
     static const char* const junk[] = {"; comment", "garbage", "=", "[odd", "=value", "  "};
     std::string eol = Eol(rng);
     std::string settings = std::string(settingsHeaders[rng() % 4]) + eol;
-    for (int k = 0; k <= FlagCount; k++) {
-        std::string key = k < FlagCount ? FlagKeys[k] : "AutoDelay";
-        std::string value = k < FlagCount ? flagValues[rng() % 16] : delayValues[rng() % 11];
+    const int optionCount = FlagCount + (int)test::ExpectedNumbers().size();
+    for (int k = 0; k < optionCount; k++) {
+        std::string key = k < FlagCount ? FlagKeys[k] : test::ExpectedNumbers()[k - FlagCount].key;
+        std::string value = k < FlagCount ? flagValues[rng() % 16] : numberValues[rng() % 11];
         switch (rng() % 8) {
         case 0: break; /* missing */
         case 1: settings += key + eol; break; /* a line without '=' */
@@ -783,6 +796,14 @@ std::string RandomFile(std::mt19937& rng)
     return text;
 }
 
+/* Which number a change sets: drawn only when there is a choice, so the
+ * draws of the files and changes stay as they were with one number. */
+int RandomNumberIndex(std::mt19937& rng)
+{
+    size_t n = test::ExpectedNumbers().size();
+    return n > 1 ? (int)(rng() % n) : 0;
+}
+
 std::vector<LoadStep> RandomChanges(std::mt19937& rng)
 {
     std::vector<LoadStep> steps;
@@ -790,7 +811,9 @@ std::vector<LoadStep> RandomChanges(std::mt19937& rng)
     for (int i = 0; i < n; i++) {
         switch (rng() % 8) {
         case 0: case 1: steps.push_back({Change::Flag, FlagKeys[rng() % FlagCount], 0}); break;
-        case 2: steps.push_back({Change::Delay, std::to_string((int)(rng() % 160)), 0}); break;
+        case 2:
+            steps.push_back({Change::Number, std::to_string((int)(rng() % 160)), RandomNumberIndex(rng)});
+            break;
         case 3: case 4: steps.push_back({Change::Names, RandomName(rng) + "Q", -1}); break;
         case 5: steps.push_back({Change::Names, "", (int)(rng() % 8)}); break;
         case 6: steps.push_back({Change::Edit, RandomFile(rng), 0}); break;
@@ -823,7 +846,9 @@ void Apply(const LoadStep& step, const Loaded& loaded, const std::string& path)
         KeyWrite("Settings", FlagKeys[f].c_str(), loaded.flags[f] ? "FALSE" : "TRUE", path.c_str());
         break;
     }
-    case Change::Delay: KeyWrite("Settings", "AutoDelay", step.text.c_str(), path.c_str()); break;
+    case Change::Number:
+        KeyWrite("Settings", test::ExpectedNumbers()[step.name].key, step.text.c_str(), path.c_str());
+        break;
     case Change::Names: {
         std::vector<std::string> names = loaded.names;
         if (step.name < 0 && names.size() < 100)
@@ -917,10 +942,10 @@ int CompareLoads(int rounds, const std::string& keyFile, const std::string& sect
     const std::string finding = FuzzFinding124();
     std::vector<LoadCase> cases = {
         {"no file", nullptr, {{Change::Flag, "EchoTradeInfo", 0}, {Change::Names, "Bob", -1}}},
-        {"empty file", &empty, {{Change::Delay, "20", 0}}},
+        {"empty file", &empty, {{Change::Number, "20", 0}}},
         {"100 names in normal form", &normal,
          {{Change::Flag, "AutoReject", 0}, {Change::Names, "Newcomer", -1}, {Change::Names, "", 50},
-          {Change::Names, "Newcomer", -1}, {Change::Delay, "0", 0}}},
+          {Change::Names, "Newcomer", -1}, {Change::Number, "0", 0}}},
         {"100 names of 1000 characters", &longNames, {{Change::Names, "", 3}, {Change::Flag, "AutoReject", 0}}},
         {"a Settings section beyond one buffer", &bigSettings, {{Change::Flag, "AutoReject", 0}}},
         {"the documented examples", &examples, {{Change::Names, "", 0}}},

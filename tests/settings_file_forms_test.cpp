@@ -327,8 +327,9 @@ TEST_F(SettingsForms, ASettingsFolderThatGoesAwayKeepsTheListAndOptions)
     EXPECT_EQ(Say("/autotrade dave"),
               std::vector<std::string>({"Adding \ay< dave >\ax to list of people you'll always trade with"}));
     std::string now = test::Lf(test::ReadFile(settings + "/Kestrin.ini"));
-    EXPECT_EQ(now, test::NormalIni({{"AutoAcceptEveryone", false}, {"AllowGoldandLowerDump", false}}) +
-                       "AutoDelay=7\n[Names]\nName0=bob\nName1=alice\nName2=dave\n");
+    EXPECT_EQ(now, test::WholeSettings({{"AutoAcceptEveryone", false}, {"AllowGoldandLowerDump", false}},
+                                       {{"AutoDelay", 7}}) +
+                       "[Names]\nName0=bob\nName1=alice\nName2=dave\n");
 }
 
 } /* namespace */

@@ -223,7 +223,8 @@ TEST_F(TradeList, AFileDeletedWhileRunningIsWrittenWholeAtTheNextChange)
     ASSERT_EQ(chat.size(), 2u);
     EXPECT_NE(chat[0].find("was gone; wrote it again from your options and list"), std::string::npos) << chat[0];
     EXPECT_EQ(chat[1], "Adding \ay< carl >\ax to list of people you'll always trade with");
-    EXPECT_EQ(Ini(), test::NormalIni({{"AutoAcceptEveryone", false}}) + "AutoDelay=12\n[Names]\nName0=bob\nName1=carl\n");
+    EXPECT_EQ(Ini(), test::WholeSettings({{"AutoAcceptEveryone", false}}, {{"AutoDelay", 12}}) +
+                         "[Names]\nName0=bob\nName1=carl\n");
 }
 
 } /* namespace */

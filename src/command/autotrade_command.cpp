@@ -3,7 +3,7 @@
 #include <stdio.h>
 
 #include "command/status_display.h"
-#include "settings/always_trade_list.h"
+#include "settings/trade_list_operations.h"
 #include "settings/load_settings.h"
 #include "settings/option_table.h"
 #include "settings/settings_file.h"
@@ -39,50 +39,62 @@ static void ChangeFlag(const FlagOption* flag, bool invert, bool set)
     EndSettingsChange();
 }
 
-/* Changes the flag whose sub-command the whole text is, in the table's
- * order; false when it names none. */
-static bool ChangeFlagNamedBy(const char* args)
+/* Sets the number from the second word. A value outside its limits is
+ * refused and the file loaded again, as after every use of the word. */
+static void SetNumber(const OptionRow* option, const char* args)
 {
-    for (int i = 0; i < FlagOptionCount; i++) {
-        const FlagOption* flag = &FlagOptions[i];
-        if (flag->Change == FlagSetByOnOff) {
-            bool on = EqualIgnoringCase(args, "TRUE") || EqualIgnoringCase(args, "ON");
-            bool off = EqualIgnoringCase(args, "FALSE") || EqualIgnoringCase(args, "OFF");
-            if (on || off) {
-                ChangeFlag(flag, false, on);
-                return true;
-            }
-        } else if (EqualIgnoringCase(args, flag->Word)) {
-            ChangeFlag(flag, true, false);
-            return true;
-        }
-    }
-    return false;
-}
-
-static void SetDelay(const char* args)
-{
+    const NumberRule* number = &option->Number;
     char word[TextBufferSize];
     word[0] = '\0';
     GetArg(word, args, 2, 0, 0, 0, 0, 0);
-    int32_t delay = ReadNumber(word);
-    if (delay < 0 || delay > MaxAutoDelay) {
-        WriteChatLine("Kestrin::Delay argument out of limits (0-%d).", (int)MaxAutoDelay);
+    int32_t value = number->Read(word);
+    if (!NumberWithinLimits(number, value)) {
+        WriteChatLine("%s::%s argument out of limits (%d-%d).", PluginName, number->Label, (int)number->Minimum,
+                      (int)number->Maximum);
         LoadSettings();
         return;
     }
     if (!BeginSettingsChange())
         return;
-    char digits[16];
-    snprintf(digits, sizeof digits, "%d", (int)delay);
-    StoreSetting("AutoDelay", digits);
-    if (TradeOptions.AutoDelay != delay)
+    char digits[OptionTextSize];
+    NumberText(digits, sizeof digits, value);
+    StoreSetting(option->Key, digits);
+    char shown[OptionShownSize];
+    ShowOption(option, shown, sizeof shown);
+    if (TradeOptions.*number->Field != value)
         TellNotSaved();
-    else if (delay == 0)
-        WriteChatLine("Kestrin::Delay is now disabled.");
+    else if (value == 0)
+        WriteChatLine("%s::%s is now disabled.", PluginName, number->Label);
     else
-        WriteChatLine("Kestrin::Delay is set to %d (%.2f secs).", (int)delay, delay / 10.0);
+        WriteChatLine("%s::%s is set to %s.", PluginName, number->Label, shown);
     EndSettingsChange();
+}
+
+/* Runs the option change the text names, in the table's order: a flag's
+ * by the whole text, a number's by the first word. False when it names
+ * none. */
+static bool ChangeOptionNamedBy(const char* args, const char* first)
+{
+    for (int i = 0; i < OptionCount; i++) {
+        const OptionRow* option = &Options[i];
+        if (option->Change == FlagSetByOnOff) {
+            bool on = EqualIgnoringCase(args, "TRUE") || EqualIgnoringCase(args, "ON");
+            bool off = EqualIgnoringCase(args, "FALSE") || EqualIgnoringCase(args, "OFF");
+            if (on || off) {
+                ChangeFlag(option, false, on);
+                return true;
+            }
+        } else if (option->Change == FlagToggledByWord) {
+            if (EqualIgnoringCase(args, option->Word)) {
+                ChangeFlag(option, true, false);
+                return true;
+            }
+        } else if (EqualIgnoringCase(first, option->Word)) {
+            SetNumber(option, args);
+            return true;
+        }
+    }
+    return false;
 }
 
 static void Remove(const char* args)
@@ -112,10 +124,8 @@ void AutoTradeCommand(void* player, char* args)
     }
     if (EqualIgnoringCase(args, "help"))
         ShowStatus(true);
-    else if (ChangeFlagNamedBy(args))
+    else if (ChangeOptionNamedBy(args, first))
         return;
-    else if (EqualIgnoringCase(first, "delay"))
-        SetDelay(args);
     else if (EqualIgnoringCase(first, "list"))
         ListTradeNames();
     else if (EqualIgnoringCase(first, "remove"))

@@ -7,6 +7,14 @@
 char SettingsFilePath[PathBufferSize];
 char PluginName[PluginNameSize];
 
+/* The one place the plug-in's name is spelled. */
+static const char OwnName[] = "Kestrin";
+
+void NamePlugin()
+{
+    snprintf(PluginName, sizeof PluginName, "%s", OwnName);
+}
+
 /* The path as the player's system writes one, in the chat lines that show it. */
 #ifdef _WIN32
 static const char PathSeparator = '\\';
@@ -20,7 +28,7 @@ void ComposeSettingsPath(const char* directory, size_t directorySize)
     size_t length = strnlen(directory, directorySize);
     if (length == directorySize)
         return;
-    int written = snprintf(SettingsFilePath, sizeof SettingsFilePath, "%s%c%s.ini", directory, PathSeparator, "Kestrin");
+    int written = snprintf(SettingsFilePath, sizeof SettingsFilePath, "%s%c%s.ini", directory, PathSeparator, OwnName);
     if (written < 0 || (size_t)written >= sizeof SettingsFilePath)
         SettingsFilePath[0] = '\0';
 }

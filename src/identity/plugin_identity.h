@@ -7,8 +7,14 @@
 /* Both sized as the host's own path buffers. */
 enum { PathBufferSize = 260, PluginNameSize = 260 };
 
+/* The version the plug-in shows and exports (TivVersion). */
+constexpr double PluginVersion = 2.32;
+
 extern char SettingsFilePath[PathBufferSize];
 extern char PluginName[PluginNameSize];
+
+/* Sets PluginName to the plug-in's own name, "Kestrin". */
+void NamePlugin();
 
 /* Composes SettingsFilePath from the host's settings directory as
  * "<directory>\Kestrin.ini" on Windows and "<directory>/Kestrin.ini"

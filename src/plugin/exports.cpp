@@ -7,6 +7,7 @@
 #include <stdio.h>
 
 #include "plugin/lifecycle.h"
+#include "identity/plugin_identity.h"
 
 #if defined(_WIN32)
 #  include <windows.h>
@@ -20,7 +21,7 @@ enum { ProcessDetach = 0, ProcessAttach = 1 };
 /* The host reads this as the plug-in's interface version. On Windows it is
  * exported under the name the platform's compiler gives a global float. */
 extern KESTRIN_EXPORT float TivVersion;
-float TivVersion = 2.32f;
+float TivVersion = (float)PluginVersion;
 
 extern "C" {
 

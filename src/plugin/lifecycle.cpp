@@ -8,22 +8,21 @@
 #include "host/tivmain.h"
 #include "identity/plugin_identity.h"
 #include "text/chat_line.h"
-#include "text/text.h"
 #include "trade/delayed_press.h"
 #include "trade/trade_watcher.h"
 
 void PluginAttach()
 {
-    DebugSpewAlways("%s Module Loaded", "Kestrin");
+    NamePlugin();
+    DebugSpewAlways("%s Module Loaded", PluginName);
     ComposeSettingsPath(gszINIPath, sizeof gszINIPath);
     if (SettingsFilePath[0] == '\0')
-        DebugSpewAlways("%s settings directory name too long; settings will not be read or saved", "Kestrin");
-    CopyText(PluginName, sizeof PluginName, "Kestrin");
+        DebugSpewAlways("%s settings directory name too long; settings will not be read or saved", PluginName);
 }
 
 void PluginDetach()
 {
-    DebugSpewAlways("%s Module Unloaded", "Kestrin");
+    DebugSpewAlways("%s Module Unloaded", PluginName);
     ClearTradeList();
     SettingsRelease();
     ForgetLoadHistory();
@@ -31,19 +30,19 @@ void PluginDetach()
 
 void PluginInitialize()
 {
-    DebugSpewAlways("Initializing Kestrin");
+    DebugSpewAlways("Initializing %s", PluginName);
     /* Without a path every change would be told as done and then undone by
      * the reload that follows it. */
     if (SettingsFilePath[0] == '\0')
         WriteChatLine("\ar%s\aw::\ayThe settings folder's name is too long: settings will not be read or saved.",
-                      "Kestrin");
+                      PluginName);
     LoadSettingsAtStart();
     AddCommand("/autotrade", AutoTradeCommand, 0, 1, 0);
 }
 
 void PluginShutdown()
 {
-    DebugSpewAlways("Shutting down Kestrin");
+    DebugSpewAlways("Shutting down %s", PluginName);
     RemoveCommand("/autotrade");
     ForgetDelayedPress();
 }

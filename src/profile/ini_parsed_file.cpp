@@ -51,6 +51,7 @@ void FreeSection(IniSection* section)
     free(section->name);
     section->keys = NULL;
     section->count = section->capacity = 0;
+    section->keysHashed = false;
     section->name = NULL;
 }
 
@@ -84,7 +85,14 @@ IniSection* AppendSection(char* ownedName)
     section->name = ownedName;
     section->keys = NULL;
     section->count = section->capacity = 0;
+    section->keysHashed = false;
     return section;
+}
+
+static void HashKey(IniKey* key)
+{
+    key->nameLength = strlen(key->name);
+    key->nameHash = ProfileNameHash(key->name, key->nameLength);
 }
 
 /* Takes ownership of name and value; both are freed on failure. */
@@ -108,6 +116,8 @@ IniKey* AppendKey(IniSection* section, char* name, char* value)
     IniKey* key = &section->keys[section->count++];
     key->name = name;
     key->value = value;
+    if (section->keysHashed)
+        HashKey(key);
     return key;
 }
 
@@ -310,9 +320,18 @@ IniKey* FindKey(IniSection* section, const char* name)
     const char* start = name;
     const char* end = name + strlen(name);
     TrimProfileSpace(&start, &end);
-    for (size_t i = 0; i < section->count; i++)
-        if (SameNameIgnoringCase(section->keys[i].name, start, end))
+    size_t length = (size_t)(end - start);
+    uint32_t hash = ProfileNameHash(start, length);
+    if (!section->keysHashed) {
+        for (size_t i = 0; i < section->count; i++)
+            HashKey(&section->keys[i]);
+        section->keysHashed = true;
+    }
+    for (size_t i = 0; i < section->count; i++) {
+        const IniKey* key = &section->keys[i];
+        if (key->nameHash == hash && SameProfileName(key->name, key->nameLength, start, length))
             return &section->keys[i];
+    }
     return NULL;
 }
 

@@ -9,6 +9,7 @@
 #define KESTRIN_PROFILE_INI_PARSED_FILE_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include "profile/ini_file_access.h"
 #include "profile/ini_profile.h"
@@ -20,6 +21,11 @@ namespace ini {
 struct IniKey {
     char* name;
     char* value; /* NULL for a line without '=' */
+    /* Of name, made at the section's first lookup (a load by section
+     * never needs them), so that a lookup compares two numbers for each
+     * key that is not the one it looks for. */
+    size_t nameLength;
+    uint32_t nameHash;
 };
 
 struct IniSection {
@@ -27,6 +33,7 @@ struct IniSection {
     IniKey* keys;
     size_t count;
     size_t capacity;
+    bool keysHashed; /* every key's nameLength and nameHash are made */
 };
 
 enum { NativePathSize = 4096 };

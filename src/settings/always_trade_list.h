@@ -6,7 +6,8 @@
 enum { MaxTradeNames = 100 };
 
 /* The key of list entry i in the Names section: Name0 to Name99. */
-#define NAME_KEY_FORMAT "Name%d"
+#define NAME_KEY_PREFIX "Name"
+#define NAME_KEY_FORMAT NAME_KEY_PREFIX "%d"
 
 /* Storage. Entries are owned copies, in order; at most MaxTradeNames.
  * They change only by a load: a change is made in the file and read back
@@ -23,14 +24,11 @@ bool AppendLoadedName(const char* name);
 /* The loaded names become the list; the old entries are released. */
 void KeepLoadedNames();
 
-/* Operations. Every change is saved, then the whole file is loaded again;
- * a change is told as made only when the file, read back, holds it. */
-bool IsOnTradeList(const char* name);
-void ListTradeNames();
-void AddTradeName(const char* text);
-void RemoveTradeName(const char* name);
-/* Rewrites the Names section from the list in memory, within a change of
- * the file (settings_file.h). */
-void SaveTradeList();
+/* The list as the key list of its Names section ("Name0=...", each
+ * ended by a NUL, the list by another): the entries in order without
+ * those equal to removed (NULL: none), with added (NULL: none) at the end,
+ * numbered from 0 with no gap. A new buffer the caller frees; NULL
+ * without memory. */
+char* NamesKeyList(const char* added, const char* removed);
 
 #endif

@@ -15,8 +15,6 @@
 #include "text/chat_line.h"
 #include "text/text.h"
 
-TradeOptionsRecord TradeOptions;
-
 /* The section being loaded; module-level, as it is too large for the
  * host's stack. */
 static SettingsSectionRecord Section;
@@ -67,9 +65,13 @@ static bool ReadSettingsKeys(TradeOptionsRecord* options)
         options->*FlagOptions[i].Field = ReadFlag(i);
 
     char value[TextBufferSize];
-    SectionValue(&Section, "AutoDelay", "0", value, sizeof value);
-    int32_t delay = ReadNumber(value);
-    options->AutoDelay = (delay < 0 || delay > MaxAutoDelay) ? 0 : delay;
+    for (int i = FlagOptionCount; i < OptionCount; i++) {
+        const NumberRule* number = &Options[i].Number;
+        char byDefault[OptionTextSize];
+        NumberText(byDefault, sizeof byDefault, number->Default);
+        SectionValue(&Section, Options[i].Key, byDefault, value, sizeof value);
+        options->*number->Field = NumberFromText(number, value);
+    }
 
     /* Names as the same look at the file gave Settings: one consistent
      * file per load. */
@@ -77,9 +79,7 @@ static bool ReadSettingsKeys(TradeOptionsRecord* options)
     ClearLoadedNames();
     bool whole = true;
     for (int i = 0; i < MaxTradeNames; i++) {
-        char key[16];
-        snprintf(key, sizeof key, NAME_KEY_FORMAT, i);
-        SectionValue(&Section, key, "", value, sizeof value);
+        SectionNumberedValue(&Section, NAME_KEY_PREFIX, i, value, sizeof value);
         if (value[0] == '\0')
             continue;
         LowerAscii(value);

@@ -1,6 +1,6 @@
 #include "settings/settings_session.h"
 
-#include <stdio.h>
+#include <stdlib.h>
 
 #include "settings/always_trade_list.h"
 #include "settings/settings_file.h"
@@ -35,16 +35,19 @@ void EndSettingsChange()
     EndSettingsWork();
 }
 
-/* Everything memory holds, in the order a first load writes the flags. */
+/* Everything memory holds: every option in the table's order (the order a
+ * first load writes the flags), then the list. */
 static void WriteWholeMemory()
 {
-    for (int i = 0; i < FlagOptionCount; i++)
-        SettingsWriteString("Settings", FlagOptions[i].Key, FlagText(TradeOptions.*FlagOptions[i].Field));
-    char digits[16];
-    snprintf(digits, sizeof digits, "%d", (int)TradeOptions.AutoDelay);
-    SettingsWriteString("Settings", "AutoDelay", digits);
-    if (TradeNameCount() > 0)
-        SaveTradeList();
+    for (int i = 0; i < OptionCount; i++) {
+        char text[OptionTextSize];
+        StoredOptionText(&Options[i], &TradeOptions, text, sizeof text);
+        SettingsWriteString("Settings", Options[i].Key, text);
+    }
+    char* names = TradeNameCount() > 0 ? NamesKeyList(NULL, NULL) : NULL;
+    if (names)
+        SettingsWriteSection("Names", names);
+    free(names);
 }
 
 void StartChangeWrites()

@@ -3,7 +3,8 @@
  * listing, saving the Names section. Each change runs in the settings
  * session, and what it confirms is what the file holds when read back.
  */
-#include <stdio.h>
+#include "settings/trade_list_operations.h"
+
 #include <stdlib.h>
 #include <string.h>
 
@@ -34,42 +35,18 @@ void ListTradeNames()
 }
 
 /* The Names section is rewritten in one call with the whole key list, so
- * the file goes from the old list to the new one in one rewrite: the list
- * in memory without the entries equal to removed (NULL: none), with added
- * (NULL: none) at its end. Memory itself is not changed: it takes the new
- * list only from the file, when the file has it. False when no memory
- * could be had for the key list, and then nothing is written. */
+ * the file goes from the old list to the new one in one rewrite. Memory
+ * itself is not changed: it takes the new list only from the file, when
+ * the file has it. False when no memory could be had for the key list,
+ * and then nothing is written. */
 static bool WriteNames(const char* added, const char* removed)
 {
-    int n = TradeNameCount();
-    size_t size = 2 + (added ? strlen(added) + 16 : 0);
-    for (int i = 0; i < n; i++)
-        size += strlen(TradeNameAt(i)) + 16;
-    char* keyList = (char*)malloc(size);
+    char* keyList = NamesKeyList(added, removed);
     if (!keyList)
         return false;
-    size_t used = 0;
-    int key = 0;
-    for (int i = 0; i <= n; i++) {
-        const char* name = i < n ? TradeNameAt(i) : added;
-        if (!name || (i < n && removed && EqualIgnoringCase(name, removed)))
-            continue;
-        int written = snprintf(keyList + used, size - used, NAME_KEY_FORMAT "=%s", key++, name);
-        if (written < 0 || (size_t)written >= size - used)
-            break;
-        used += (size_t)written + 1;
-    }
-    keyList[used] = '\0';
-    if (used == 0)
-        keyList[1] = '\0';
     SettingsWriteSection("Names", keyList);
     free(keyList);
     return true;
-}
-
-void SaveTradeList()
-{
-    WriteNames(NULL, NULL);
 }
 
 /* Only blanks: the file keeps no blanks around a value, so such a name

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "text/text.h"
+
 bool IsProfileSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0x1a;
@@ -15,21 +17,22 @@ void TrimProfileSpace(const char** start, const char** end)
         (*end)--;
 }
 
-/* The INI layer is built apart from the plug-in's text rules (text.h), so
- * it folds here. */
-static char FoldName(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
-}
-
 bool SameProfileName(const char* a, size_t aLength, const char* b, size_t bLength)
 {
     if (aLength != bLength)
         return false;
     for (size_t i = 0; i < aLength; i++)
-        if (FoldName(a[i]) != FoldName(b[i]))
+        if (a[i] != b[i] && FoldAscii(a[i]) != FoldAscii(b[i]))
             return false;
     return true;
+}
+
+uint32_t ProfileNameHash(const char* name, size_t length)
+{
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < length; i++)
+        hash = (hash ^ (unsigned char)FoldAscii(name[i])) * 16777619u;
+    return hash;
 }
 
 void CopyProfileValue(const char* stored, const char* def, char* buffer, size_t size)

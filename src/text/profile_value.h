@@ -6,6 +6,7 @@
 #define KESTRIN_TEXT_PROFILE_VALUE_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 /* The blanks the platform trims around names and values. */
 bool IsProfileSpace(char c);
@@ -17,6 +18,11 @@ void TrimProfileSpace(const char** start, const char** end);
  * as the platform compares section and key names: the same length, and
  * the same bytes with the ASCII letters A to Z equal to a to z. */
 bool SameProfileName(const char* a, size_t aLength, const char* b, size_t bLength);
+
+/* A hash of the name [name, name + length) under which names that are one
+ * name as SameProfileName compares them hash alike: their bytes with the
+ * ASCII letters folded to lower case. */
+uint32_t ProfileNameHash(const char* name, size_t length);
 
 /* Copies into buffer (size > 0) what the platform's single-key read gives
  * for the stored value, or, with stored NULL, for the default def (NULL

@@ -28,11 +28,6 @@ int32_t ReadNumber(const char* text)
     return (int32_t)value;
 }
 
-static char FoldAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
-}
-
 bool EqualIgnoringCase(const char* a, const char* b)
 {
     while (*a && *b) {

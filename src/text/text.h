@@ -13,6 +13,14 @@ enum { TextBufferSize = 2048 };
  * a number beyond the 32-bit range gives the nearest limit. */
 int32_t ReadNumber(const char* text);
 
+/* c with the ASCII letters A to Z folded to a to z; every other byte,
+ * stays, with no locale. The one case fold of the plug-in and of its INI
+ * layer, which is built apart from text.cpp and so takes it from here. */
+inline char FoldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
+}
+
 /* True when a and b have the same length and bytes, with the ASCII letters
  * A to Z equal to a to z. No locale, no trimming, no prefix match. */
 bool EqualIgnoringCase(const char* a, const char* b);

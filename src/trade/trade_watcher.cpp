@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "settings/always_trade_list.h"
+#include "settings/trade_list_operations.h"
 #include "settings/load_settings.h"
 #include "settings/trade_options.h"
 #include "host/tivmain.h"

@@ -1,0 +1,3 @@
+#include "settings/trade_options.h"
+
+TradeOptionsRecord TradeOptions;
