@@ -17,7 +17,8 @@
 
 namespace {
 
-const char* const Expressions[] = {
+/* Fixed-size entries, copied whole, as Kestrin copies its constant texts. */
+const char Expressions[][64] = {
     "${Window[tradewnd].Open}",
     "${InvSlot[trade1].Item}", "${InvSlot[trade2].Item}", "${InvSlot[trade3].Item}", "${InvSlot[trade4].Item}",
     "${InvSlot[trade5].Item}", "${InvSlot[trade6].Item}", "${InvSlot[trade7].Item}", "${InvSlot[trade8].Item}",
@@ -57,12 +58,18 @@ bool Answered;
 PEER_EXPORT void InitializePlugin() {}
 PEER_EXPORT void ShutdownPlugin() {}
 PEER_EXPORT void PelVersion(char*) {}
-PEER_EXPORT float TivVersion = 2.32f;
+extern "C" {
+#if defined(_WIN32)
+__declspec(dllexport) float TivVersion = 2.32f;
+#else
+__attribute__((visibility("default"))) float TivVersion = 2.32f;
+#endif
+}
 
 PEER_EXPORT void OnPulse()
 {
     for (const char* expression : Expressions) {
-        memcpy(Buffer, expression, strlen(expression) + 1);
+        memcpy(Buffer, expression, sizeof Expressions[0]);
         ParseMacroData(Buffer);
     }
     if (!Answered) {

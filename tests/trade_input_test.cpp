@@ -236,6 +236,26 @@ TEST_F(HostileInput, ANameThatWouldSteerTheStackRoomQueryHasNoRoom)
     }
 }
 
+/* The room a query found in one trade is not taken for the next: a name
+ * the query cannot hold has no room, whatever the trade before it had. */
+TEST_F(HostileInput, NoStackRoomIsLeftOverFromTheTradeBefore)
+{
+    Configure("ReportTradeReject=FALSE\n");
+    Have("Arrow", 15, 20);
+    const char* names[] = {"Arrow", "Arrow]"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        Open("Bob", 0);
+        Put(9, name, true, 5, 20);
+        Decide();
+        std::vector<std::string> chat = Chat();
+        ASSERT_GE(chat.size(), 19u);
+        EXPECT_EQ(chat[18], std::string("  Available Stack Room: ") + (name[5] ? "0" : "5"));
+        sim::CancelTrade(W());
+        Frame();
+    }
+}
+
 /* The trader's name is the game's text: the lines that carry it are cut
  * at 2047 characters, the host's own buffer, and the tell that would not
  * fit whole is not sent at all. */

@@ -240,4 +240,24 @@ TEST_F(Tally, AStackableItemNamedNullTakesNoEntry)
     EXPECT_EQ(SpaceNeeded(), 3);
 }
 
+/* Stackable names are told apart whole: two that differ only after their
+ * first 63 characters are two items, each with its own room, though the
+ * report shows both cut alike. */
+TEST_F(Tally, StackableNamesAreToldApartWhole)
+{
+    Configure("");
+    const std::string head(70, 'A');
+    Have(head + "x", 19, 20);
+    Open("Bob", 0);
+    Put(9, head + "x", true, 1, 20);
+    Put(10, head + "y", true, 1, 20);
+    Decide();
+    const std::string shown = head.substr(0, 63);
+    EXPECT_EQ(Items(), std::vector<std::string>({"Items Given to Me:", " 1) " + shown, " 2) " + shown,
+                                                 "Stackable Items:", " 1) " + shown, "  Received: 1",
+                                                 "  Available Stack Room: 1", " 2) " + shown, "  Received: 1",
+                                                 "  Available Stack Room: 0"}));
+    EXPECT_EQ(SpaceNeeded(), 1) << "the y stack has no room; the x one fits";
+}
+
 } /* namespace */

@@ -72,15 +72,6 @@ static void ReadOffer()
         ReadOfferedItem(t);
 }
 
-/* Names as they are held apart: their first 63 characters, ignoring case. */
-static bool SameStackableName(const char* a, const char* b)
-{
-    char heldA[ItemNameSize], heldB[ItemNameSize];
-    CopyText(heldA, sizeof heldA, a);
-    CopyText(heldB, sizeof heldB, b);
-    return EqualIgnoringCase(heldA, heldB);
-}
-
 /* Adds a stackable slot to its name's total, or starts a total. A name that
  * reads as NULL in any case of its letters names nothing the host can
  * count: it adds to no total and needs no room. */
@@ -91,7 +82,7 @@ static void AddToStackables(int t)
         return;
     for (int k = 0; k < TradeTally.StackableCount; k++) {
         StackableTotalRecord* total = &TradeTally.Stackables[k];
-        if (SameStackableName(TradeTally.Items[total->FirstSlot].Name, item->Name)) {
+        if (EqualIgnoringCase(TradeTally.Items[total->FirstSlot].Name, item->Name)) {
             total->Received = AddClamped(total->Received, item->Stack);
             return;
         }

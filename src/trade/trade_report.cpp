@@ -7,7 +7,13 @@
 #include "trade/trade_state.h"
 #include "trade/trade_tally.h"
 
-enum { TimeTextSize = 20, ShownNameLength = ItemNameSize - 1 };
+enum { TimeTextSize = 20 };
+
+/* An item's name as the report shows it: its first 63 characters. */
+static void ShownName(char (&shown)[ItemNameSize], const char* name)
+{
+    CopyText(shown, sizeof shown, name);
+}
 
 /* The name a stackable total goes by: its first slot's. */
 static const char* StackableName(int k)
@@ -21,7 +27,7 @@ static const char* StackableName(int k)
 static void ListItem(int entry, const char* name)
 {
     char shown[ItemNameSize];
-    CopyText(shown, sizeof shown, name);
+    ShownName(shown, name);
     if (!EqualIgnoringCase(shown, "NULL"))
         WriteChatLine(" %i) %s", entry, shown);
 }
@@ -60,7 +66,9 @@ void PrintTradeInformation()
         if (TradeTally.StackableCount >= 1) {
             WriteChatLine("Stackable Items:");
             for (int k = 0; k < TradeTally.StackableCount; k++) {
-                WriteChatLine(" %i) %.*s", k + 1, ShownNameLength, StackableName(k));
+                char shown[ItemNameSize];
+                ShownName(shown, StackableName(k));
+                WriteChatLine(" %i) %s", k + 1, shown);
                 WriteChatLine("  Received: %i", (int)TradeTally.Stackables[k].Received);
                 WriteChatLine("  Available Stack Room: %i", (int)TradeTally.Stackables[k].FreeStackRoom);
             }

@@ -9,9 +9,9 @@
 
 #include "text/text.h"
 
-/* ItemNameSize: an item's name as the report shows it and as stackable
- * names are told apart, at most 63 characters (the rest of a longer name
- * is kept in the record for the host's stack-room query). */
+/* ItemNameSize: an item's name as the report shows it, at most 63
+ * characters; the rules and the host's stack-room query take the whole
+ * name. */
 enum { TraderSlotCount = 8, ItemNameSize = 64 };
 
 enum { CoinPlat = 0, CoinGold = 1, CoinSilver = 2, CoinCopper = 3, CoinKinds = 4 };
@@ -27,10 +27,10 @@ struct OfferedItemRecord {
     int32_t StackSize;
 };
 
-/* One distinct stackable name (names equal in their first 63 characters,
- * ignoring case, are one), in the order of its first slot. */
+/* One distinct stackable name (names equal but for the case of their
+ * letters are one), in the order of its first slot. */
 struct StackableTotalRecord {
-    int FirstSlot; /* index into Items: the name's spelling and stack size */
+    int FirstSlot; /* index into Items: the name's spelling and the stack size */
     int32_t Received; /* the stack counts of all its slots, added */
     int32_t FreeStackRoom; /* room in the player's stacks; 0 when not known */
 };
