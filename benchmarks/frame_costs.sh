@@ -2,9 +2,10 @@
 # The plug-in's own instructions per kind of frame (callgrind), Kestrin now
 # beside Kestrin at commit $KESTRIN_BEFORE_FRAMES (default f0d5ca4, built
 # here from its sources) and beside the constant-text peer
-# (constant_text_peer.cpp): "own" is OnPulse less the host's services it
-# calls (ParseMacroData, HideDoCommand), so that what the simulated game
-# does with an expansion or a command line is left out.
+# (constant_text_peer.cpp): "own" is what OnPulse runs with the host's
+# services it calls (ParseMacroData, HideDoCommand) left out (callgrind
+# stops counting inside them), so that what the simulated game does with an
+# expansion or a command line is not counted.
 #   deciding: the frame that decides an accept without delay, 66 expansions
 #   waiting:  a frame of an accept's delay, 8 occupied slots (2,000 frames)
 #   press:    the frame at the deadline that presses the accept
@@ -42,15 +43,11 @@ own() {
     where=(--settings "$settings")
     cp -p "$settings/Kestrin.ini" "$settings/Kestrin.ini.kept"
   fi
-  valgrind --tool=callgrind --toggle-collect=OnPulse --callgrind-out-file="$out" \
+  valgrind --tool=callgrind --toggle-collect=OnPulse --toggle-collect=ParseMacroData \
+    --toggle-collect=HideDoCommand --callgrind-out-file="$out" \
     "$tivsim" --plain --module "$module" "${where[@]}" --frame-ms "$ms" "$scenario" >/dev/null 2>"$out.log"
   if [ "$settings" != - ]; then cp -p "$settings/Kestrin.ini.kept" "$settings/Kestrin.ini"; fi
-  callgrind_annotate --inclusive=yes "$out" 2>/dev/null | awk '
-    function n(s) { gsub(",", "", s); return s + 0 }
-    / \?\?\?:OnPulse / { total = n($1) }
-    / \?\?\?:ParseMacroData / { host += n($1) }
-    / \?\?\?:HideDoCommand / { host += n($1) }
-    END { print total - host }'
+  callgrind_annotate "$out" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1; exit }'
 }
 
 for label in before now; do

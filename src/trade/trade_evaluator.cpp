@@ -40,9 +40,9 @@ static void ReadOfferedItem(int t)
     if (!item->Present)
         return;
     ExpandConstantExpression(work, asks[SlotContainer]);
-    item->Container = !EqualIgnoringCase(work, "0");
+    item->Container = !AnswerIs(work, "0");
     ExpandConstantExpression(work, asks[SlotStackable]);
-    item->Stackable = !EqualIgnoringCase(work, "FALSE");
+    item->Stackable = !AnswerIs(work, "FALSE");
     if (!item->Stackable)
         return;
     ExpandConstantExpression(work, asks[SlotStack]);
@@ -65,7 +65,7 @@ static void ReadOffer()
     TradeTally.TopLevelSlotsAvailable = 0;
     for (int s = 0; s < TopLevelSlotCount; s++) {
         ExpandConstantExpression(work, TopLevelSlotExpressions[s]);
-        if (EqualIgnoringCase(work, "NULL"))
+        if (AnswerIs(work, "NULL"))
             TradeTally.TopLevelSlotsAvailable++;
     }
     for (int t = 0; t < TraderSlotCount; t++)

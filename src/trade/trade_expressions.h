@@ -7,6 +7,10 @@
 #ifndef KESTRIN_TRADE_TRADE_EXPRESSIONS_H
 #define KESTRIN_TRADE_TRADE_EXPRESSIONS_H
 
+#include <stddef.h>
+#include <string.h>
+
+#include "text/text.h"
 #include "trade/trade_tally.h"
 
 /* "TRUE" once the trader has pressed Trade. */
@@ -44,6 +48,15 @@ extern const char TraderSlotExpressions[TraderSlotCount][SlotQuestions][Constant
  * into buffer (2048 bytes) and expands it there with ParseMacroData: the
  * expansion replaces the expression. */
 void ExpandConstantExpression(char* buffer, const char* expression);
+
+/* True when an expanded text (in a buffer of 2048 bytes) is word, ignoring
+ * case. The host's own spelling, word exactly with its terminator, is
+ * compared in one step; any other text letter by letter. */
+template <size_t Size>
+bool AnswerIs(const char* text, const char (&word)[Size])
+{
+    return memcmp(text, word, Size) == 0 || EqualIgnoringCase(text, word);
+}
 
 /* Writes "${FindItem[=<name>].FreeStack}" into buffer (2048 bytes) and
  * expands it there. False, with nothing expanded, when the name could steer
