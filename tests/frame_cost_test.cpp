@@ -171,6 +171,53 @@ TEST_F(FrameCost, AFrameOfTheDelayMakesNoSystemCall)
                                 : "exit " + std::to_string(WEXITSTATUS(status)));
 }
 
+/* A frame of an accept's delay formats nothing (its texts are constants,
+ * copied); the frame of its deadline makes one look at the file, the one
+ * a deciding frame makes, whether it presses or, the file having changed,
+ * the accept is taken back and the trade decided again in that frame. */
+TEST_F(FrameCost, AWaitingFrameFormatsNothingAndThePressFrameLooksOnce)
+{
+    for (bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "the file changed" : "the file as loaded");
+        Configure("AutoDelay=20\n" + std::string(Quiet));
+        Settle();
+        Open("Nessa");
+        for (int t = 9; t <= 16; t++)
+            Put(t, "Item " + std::to_string(t), t % 2 == 0, 5, 20);
+        W().hisReady = true;
+        sim::ClearEvents();
+        unsigned long formats = sim::PluginFormats();
+        Pulse();
+        ASSERT_TRUE(Commands().empty()) << "the accept waits";
+        EXPECT_EQ(sim::PluginFormats() - formats, 0u) << "a deciding frame that accepts composes no text either";
+        formats = sim::PluginFormats();
+        Cost waiting = Measure([&] { Frames(39); });
+        EXPECT_EQ(sim::PluginFormats() - formats, 0u) << "a waiting frame composes nothing";
+        EXPECT_EQ(waiting.files, 0u);
+        EXPECT_EQ(waiting.allocations, 0u);
+        if (changed) {
+            /* Another client's change, the file left in normal form. */
+            std::string text = Ini();
+            text.replace(text.find("AutoAcceptEveryone=TRUE"), 23, "AutoAcceptEveryone=FALSE");
+            SetIni(text);
+        }
+        unsigned long opens = sim::PluginFileOpens();
+        formats = sim::PluginFormats();
+        Cost press = Measure([&] { Frame(); });
+        if (changed) {
+            EXPECT_GE(sim::PluginFormats() - formats, 2u) << "the chat line and the new decision's tell, counted";
+            EXPECT_EQ(sim::PluginFileOpens() - opens, 1u) << "one read of the changed file, for both";
+            EXPECT_EQ(Commands(), std::vector<std::string>({"/tell Nessa I'm not interested in anything you have"}));
+        } else {
+            EXPECT_EQ(press.files, 1u) << "one look";
+            EXPECT_EQ(press.allocations, 0u);
+            EXPECT_EQ(Commands(), std::vector<std::string>({Accept}));
+        }
+        Unload();
+        sim::Reset(dir.path());
+    }
+}
+
 /* The deciding frame loads the file only when the look shows it changed,
  * and the load is one read of it; the next trade is back to one look. */
 TEST_F(FrameCost, ADecidingFrameReadsTheFileOnlyWhenItChanged)

@@ -563,4 +563,60 @@ TEST_F(SharedSettings, AClientKilledInTheMiddleOfAChangeLeavesTheOldFileOrTheNew
     }
 }
 
+/* Another client turns accepting everyone off while this client's accept
+ * of a stranger waits on its delay: the frame of the deadline, which looks
+ * at the file, finds the change; no accept is pressed, the stranger is
+ * decided again under the file's options (cancelled after a delay of its
+ * own), told in one line. The same client's change of the delay alone
+ * leaves the accept to be pressed at its deadline. */
+TEST_F(SharedSettings, AnotherClientsChangeReachesAWaitingPress)
+{
+    struct Case {
+        const char* typed;
+        std::vector<std::string> chat, atTheDeadline, later;
+    } cases[] = {
+        {"/autotrade off",
+         {"The accept for \ay< Nessa >\ax was not pressed: the options or the list changed during the delay, and "
+          "the trade is decided again."},
+         {},
+         {Cancel}},
+        {"/autotrade delay 150", {}, {Accept}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetIni("[Settings]\nAutoDelay=20\nEchoTradeInfo=FALSE\nReportTradeReject=FALSE\n");
+        sim::Reset(Settings());
+        sim::PluginModule module;
+        std::string error;
+        ASSERT_TRUE(sim::LoadPlugin(sim::DefaultPluginPath(), &module, &error)) << error;
+        module.InitializePlugin();
+        auto frames = [&](int n) {
+            for (int i = 0; i < n; i++) {
+                sim::AdvanceClock(50);
+                module.OnPulse();
+            }
+        };
+        sim::World& w = sim::Game();
+        sim::OpenTrade(w, "Nessa");
+        w.freeSlots = 20;
+        w.hisSlots[0].present = true;
+        w.hisSlots[0].name = "Gem";
+        w.hisReady = true;
+        sim::ClearEvents();
+        frames(11);
+        ASSERT_TRUE(sim::Texts(sim::EventKind::Command).empty()) << "the accept waits";
+        Play({"start\ntype " + std::string(c.typed) + "\n"});
+        frames(29);
+        EXPECT_TRUE(sim::Texts(sim::EventKind::Command).empty()) << "memory stands until the deadline's look";
+        frames(1);
+        EXPECT_EQ(sim::Texts(sim::EventKind::Chat), c.chat);
+        EXPECT_EQ(sim::Texts(sim::EventKind::Command), c.atTheDeadline);
+        sim::ClearEvents();
+        frames(40);
+        EXPECT_EQ(sim::Texts(sim::EventKind::Command), c.later);
+        module.ShutdownPlugin();
+        sim::UnloadPlugin(&module);
+    }
+}
+
 } /* namespace */

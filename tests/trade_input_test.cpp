@@ -116,6 +116,39 @@ TEST_F(HostileInput, LongItemNamesAreCutTo63)
     EXPECT_EQ(chat[20], "\ay====================\ax");
 }
 
+/* The stack-room query asks about the whole name offered, however long:
+ * a name cut short would be another item's, or none. Only a query that
+ * would not fit the host's buffer is not made, and then there is no room
+ * that is known. */
+TEST_F(HostileInput, TheStackRoomQueryHoldsTheWholeName)
+{
+    struct Case {
+        size_t length;
+        const char* room;
+    } cases[] = {{64, "  Available Stack Room: 15"},
+                 {300, "  Available Stack Room: 15"},
+                 {2048 - 25, "  Available Stack Room: 15"},
+                 {2048 - 24, "  Available Stack Room: 0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        std::string name(c.length, 'A');
+        name[c.length - 1] = 'z';
+        Configure("");
+        Have(name, 5, 20);
+        /* The same name cut to 63 characters has no room at all. */
+        sim::SetValue("${FindItem[=" + name.substr(0, 63) + "].FreeStack}", "0");
+        Open("Bob", 0);
+        Put(9, name, true, 15, 20);
+        Decide();
+        std::vector<std::string> chat = Chat();
+        ASSERT_GE(chat.size(), 22u);
+        EXPECT_EQ(chat[18], c.room);
+        EXPECT_EQ(Commands().front(), c.length < 2048 - 24 ? Accept : Cancel) << "15 fit the stack of 5";
+        Unload();
+        sim::Reset(dir.path());
+    }
+}
+
 TEST_F(HostileInput, NumbersBeyond32BitsAreHeldAtTheLimits)
 {
     Configure("");
@@ -200,6 +233,26 @@ TEST_F(HostileInput, ANameThatWouldSteerTheStackRoomQueryHasNoRoom)
         EXPECT_EQ(chat[7], c.queried ? "TotalInventorySpaceNeeded = 0" : "TotalInventorySpaceNeeded = 3");
         Unload();
         sim::Reset(dir.path());
+    }
+}
+
+/* The room a query found in one trade is not taken for the next: a name
+ * the query cannot hold has no room, whatever the trade before it had. */
+TEST_F(HostileInput, NoStackRoomIsLeftOverFromTheTradeBefore)
+{
+    Configure("ReportTradeReject=FALSE\n");
+    Have("Arrow", 15, 20);
+    const char* names[] = {"Arrow", "Arrow]"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        Open("Bob", 0);
+        Put(9, name, true, 5, 20);
+        Decide();
+        std::vector<std::string> chat = Chat();
+        ASSERT_GE(chat.size(), 19u);
+        EXPECT_EQ(chat[18], std::string("  Available Stack Room: ") + (name[5] ? "0" : "5"));
+        sim::CancelTrade(W());
+        Frame();
     }
 }
 

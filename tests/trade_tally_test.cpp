@@ -220,4 +220,44 @@ TEST_F(Tally, ASlotReadingTrueOrNullIsEmpty)
     EXPECT_EQ(SpaceNeeded(), 2);
 }
 
+/* A stackable item whose name reads NULL in some case of its letters
+ * names nothing the host can be asked about: counted as an item, but it
+ * takes no entry of its own, needs no room and is not listed; the items
+ * around it keep their entries. */
+TEST_F(Tally, AStackableItemNamedNullTakesNoEntry)
+{
+    Configure("");
+    Open("Bob");
+    Put(9, "Arrow", true, 10, 20);
+    Put(10, "nULL", true, 50, 20);
+    Put(11, "Lantern");
+    Put(12, "Bone", true, 5, 20);
+    Decide();
+    EXPECT_EQ(Items(), std::vector<std::string>({"Items Given to Me:", " 1) Lantern", " 2) Arrow", " 3) Bone",
+                                                 "Stackable Items:", " 1) Arrow", "  Received: 10",
+                                                 "  Available Stack Room: 0", " 2) Bone", "  Received: 5",
+                                                 "  Available Stack Room: 0"}));
+    EXPECT_EQ(SpaceNeeded(), 3);
+}
+
+/* Stackable names are told apart whole: two that differ only after their
+ * first 63 characters are two items, each with its own room, though the
+ * report shows both cut alike. */
+TEST_F(Tally, StackableNamesAreToldApartWhole)
+{
+    Configure("");
+    const std::string head(70, 'A');
+    Have(head + "x", 19, 20);
+    Open("Bob", 0);
+    Put(9, head + "x", true, 1, 20);
+    Put(10, head + "y", true, 1, 20);
+    Decide();
+    const std::string shown = head.substr(0, 63);
+    EXPECT_EQ(Items(), std::vector<std::string>({"Items Given to Me:", " 1) " + shown, " 2) " + shown,
+                                                 "Stackable Items:", " 1) " + shown, "  Received: 1",
+                                                 "  Available Stack Room: 1", " 2) " + shown, "  Received: 1",
+                                                 "  Available Stack Room: 0"}));
+    EXPECT_EQ(SpaceNeeded(), 1) << "the y stack has no room; the x one fits";
+}
+
 } /* namespace */

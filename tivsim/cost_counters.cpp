@@ -23,6 +23,7 @@ unsigned long Allocations;
 unsigned long FileAccesses;
 unsigned long FileOpens;
 unsigned long FileRenames;
+unsigned long Formats;
 
 size_t FailingSize;
 unsigned long FailingSkip;
@@ -46,6 +47,12 @@ bool FailsNow(size_t size)
     FailingSize = 0;
     FailedOnce = true;
     return true;
+}
+
+void CountFormat()
+{
+    if (sim::HostCallDepth == 0)
+        Formats++;
 }
 
 void CountFileAccess()
@@ -80,6 +87,11 @@ unsigned long sim::PluginFileOpens()
 unsigned long sim::PluginFileRenames()
 {
     return FileRenames;
+}
+
+unsigned long sim::PluginFormats()
+{
+    return Formats;
 }
 
 void sim::FailPluginAllocation(size_t size, unsigned long skip)
@@ -120,6 +132,42 @@ void* realloc(void* p, size_t size)
 void free(void* p)
 {
     __libc_free(p);
+}
+
+int vsnprintf(char* text, size_t size, const char* format, va_list args)
+{
+    CountFormat();
+    static auto real = Next<int (*)(char*, size_t, const char*, va_list)>("vsnprintf");
+    return real(text, size, format, args);
+}
+
+int snprintf(char* text, size_t size, const char* format, ...)
+{
+    CountFormat();
+    static auto real = Next<int (*)(char*, size_t, const char*, va_list)>("vsnprintf");
+    va_list args;
+    va_start(args, format);
+    int n = real(text, size, format, args);
+    va_end(args);
+    return n;
+}
+
+int __vsnprintf_chk(char* text, size_t size, int flag, size_t room, const char* format, va_list args)
+{
+    CountFormat();
+    static auto real = Next<int (*)(char*, size_t, int, size_t, const char*, va_list)>("__vsnprintf_chk");
+    return real(text, size, flag, room, format, args);
+}
+
+int __snprintf_chk(char* text, size_t size, int flag, size_t room, const char* format, ...)
+{
+    CountFormat();
+    static auto real = Next<int (*)(char*, size_t, int, size_t, const char*, va_list)>("__vsnprintf_chk");
+    va_list args;
+    va_start(args, format);
+    int n = real(text, size, flag, room, format, args);
+    va_end(args);
+    return n;
 }
 
 FILE* fopen(const char* path, const char* mode)

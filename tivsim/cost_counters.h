@@ -1,8 +1,11 @@
 /*
  * Counts what the plug-in itself costs, apart from the simulated host: heap
- * allocations and file accesses made outside every host service. Linked
- * into a program it takes the place of malloc and friends and of the file
- * calls (on glibc, forwarding to the C library).
+ * allocations, file accesses and formatted texts made outside every host
+ * service. Linked
+ * into a program it takes the place of malloc and friends, of the file
+ * calls and of snprintf and friends (on glibc, forwarding to the C
+ * library); the program exports the formatting functions
+ * (--export-dynamic-symbol) so that a module loaded later binds to them.
  */
 #ifndef TIVSIM_COST_COUNTERS_H
 #define TIVSIM_COST_COUNTERS_H
@@ -19,6 +22,10 @@ unsigned long PluginAllocations();
 unsigned long PluginFileAccesses();
 unsigned long PluginFileOpens();
 unsigned long PluginFileRenames();
+
+/* Texts the plug-in formatted (snprintf, vsnprintf and their checked
+ * forms) outside every host service. */
+unsigned long PluginFormats();
 
 /* Makes one allocation of the plug-in fail, as when memory runs out: the
  * first of exactly size bytes after skip others of that size. size 0

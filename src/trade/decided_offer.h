@@ -17,13 +17,13 @@ struct DecidedOfferRecord {
 
 extern DecidedOfferRecord DecidedOffer;
 
-/* Composes the expressions of the trader's side once and reads it (ready,
- * the four coin fields, each slot's item and stack count) as it stands. */
+/* Reads the trader's side (ready, the four coin fields, each slot's item
+ * and stack count) as it stands. */
 void WatchDecidedOffer();
 
 /* True when any of the texts read by the last WatchDecidedOffer now reads
  * otherwise. Stops at the first difference. Formats nothing: the
- * expressions composed by WatchDecidedOffer are copied. */
+ * expressions are constant texts, copied. */
 bool DecidedOfferChanged();
 
 #endif

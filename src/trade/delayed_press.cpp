@@ -2,13 +2,12 @@
 
 #include <string.h>
 
+#include "settings/load_settings.h"
 #include "settings/trade_options.h"
-#include "host/tivmain.h"
-#include "text/chat_line.h"
 #include "text/text.h"
 #include "trade/decided_offer.h"
 #include "trade/monotonic_clock.h"
-#include "trade/trade_expressions.h"
+#include "trade/trade_evaluator.h"
 #include "trade/trade_state.h"
 #include "trade/window_tests.h"
 
@@ -36,42 +35,40 @@ static bool SameTrader(char* buffer)
     return strcmp(buffer, TradeState.TraderName) == 0;
 }
 
-/* The accept is off: the Cancel button at once, told to the player alone
- * (a tell would only argue with a trader who may have meant no harm). The
- * trade stays decided, so it is not taken up again in this window. */
-static void CancelAtOnce(const char* whatChanged)
+/* Whether the waiting press is still the one the options and the list in
+ * memory give. A waiting cancel is not kept once the trade would be
+ * accepted or left to the player: the player has asked for this trader. */
+static bool DecisionStillHolds()
 {
-    ForgetDelayedPress();
-    BuildImmediateCancelCommand();
-    HideDoCommand(0, TradeState.ResponseCommand, 1);
-    WriteChatLine("%s \ay< %s >\ax changed during the delay; the trade was cancelled.", whatChanged,
-                  TradeState.TraderName);
+    TradeResponse now = JudgeTalliedOffer().Response;
+    return DelayedPress.Accept ? now == RespondAccept : now == RespondCancel;
 }
 
-void RunDelayedPress()
+static DelayedPressOutcome EndWait(DelayedPressOutcome outcome)
+{
+    ForgetDelayedPress();
+    return outcome;
+}
+
+DelayedPressOutcome RunDelayedPress(bool* lookedAtSettings)
 {
     char now[TextBufferSize];
-    if (!SameTrader(now)) {
-        bool accept = DelayedPress.Accept;
-        ForgetDelayedPress();
-        if (accept)
-            WriteChatLine("The trade with \ay< %s >\ax was closed during the delay; "
-                          "nothing was pressed in the next window.",
-                          TradeState.TraderName);
-        return;
-    }
+    if (!SameTrader(now))
+        return EndWait(PressTraderGone);
     if (DelayedPress.Accept) {
-        if (!OwnSideEmpty(now)) {
-            CancelAtOnce("Your side of the trade with");
-            return;
-        }
-        if (DecidedOfferChanged()) {
-            CancelAtOnce("The offer from");
-            return;
-        }
+        if (!OwnSideEmpty(now))
+            return EndWait(PressOwnSideChanged);
+        if (DecidedOfferChanged())
+            return EndWait(PressOfferChanged);
     }
-    if (MonotonicMilliseconds() < DelayedPress.Deadline)
-        return;
-    ForgetDelayedPress();
-    HideDoCommand(0, TradeState.ResponseCommand, 1);
+    bool due = MonotonicMilliseconds() >= DelayedPress.Deadline;
+    /* The press is made under the file as it is at the press, as a
+     * decision is: another client's change or a hand edit shows here. */
+    if (due) {
+        RefreshSettingsIfChanged();
+        *lookedAtSettings = true;
+    }
+    if (!DecisionStillHolds())
+        return EndWait(PressTakenBack);
+    return due ? EndWait(PressDue) : PressWaits;
 }

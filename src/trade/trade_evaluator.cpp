@@ -1,18 +1,17 @@
-#include <stdarg.h>
+#include "trade/trade_evaluator.h"
+
 #include <stdio.h>
 #include <string.h>
 
+#include "settings/trade_list_operations.h"
 #include "settings/trade_options.h"
 #include "host/tivmain.h"
 #include "text/text.h"
-#include "trade/trade_evaluator.h"
 #include "trade/trade_expressions.h"
 #include "trade/trade_state.h"
 #include "trade/trade_tally.h"
 
 TradeTallyRecord TradeTally;
-
-enum { FirstTopLevelSlot = 23, LastTopLevelSlot = 32, FirstTraderSlot = 9, LastTraderSlot = 16 };
 
 /* a + b, held to the 32-bit range: a hostile offer of huge stacks must not
  * wrap the counts round to room that is not there. */
@@ -26,190 +25,232 @@ static int32_t AddClamped(int32_t a, int32_t b)
     return (int32_t)sum;
 }
 
-/* Composes an expression into buffer (2048 bytes) and expands it. */
-static void Expand(char* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));
-static void Expand(char* buffer, const char* format, ...)
+/* ---------------------------------------------------------------- the offer */
+
+/* One trader slot, asked in the host's order: the item, then whether it is
+ * a container and whether it stacks, then for a stackable item its stack
+ * count and size. */
+static void ReadOfferedItem(int t)
 {
-    va_list args;
-    va_start(args, format);
-    vsnprintf(buffer, TextBufferSize, format, args);
-    va_end(args);
-    ParseMacroData(buffer);
+    OfferedItemRecord* item = &TradeTally.Items[t];
+    const char(*asks)[ConstantExpressionSize] = TraderSlotExpressions[t];
+    char work[TextBufferSize];
+    memcpy(item->Name, asks[SlotItem], ConstantExpressionSize);
+    item->Present = !IsTrueOrNull(item->Name);
+    if (!item->Present)
+        return;
+    ExpandConstantExpression(work, asks[SlotContainer]);
+    item->Container = !AnswerIs(work, "0");
+    ExpandConstantExpression(work, asks[SlotStackable]);
+    item->Stackable = !AnswerIs(work, "FALSE");
+    if (!item->Stackable)
+        return;
+    ExpandConstantExpression(work, asks[SlotStack]);
+    item->Stack = ReadNumber(work);
+    ExpandConstantExpression(work, asks[SlotStackSize]);
+    item->StackSize = ReadNumber(work);
 }
 
-static void ResetTally()
+/* Everything the host says of the offer and of the player's room but the
+ * stack room, each expression once, in a fixed order. */
+static void ReadOffer()
 {
-    for (int i = 0; i < CoinKinds; i++)
-        TradeTally.CoinsGivenToMe[i] = 0;
-    for (int k = 0; k <= TraderSlotCount; k++) {
-        CopyText(TradeTally.ItemNames[k], ItemNameSize, "NULL");
-        CopyText(TradeTally.StackableNames[k], ItemNameSize, "NULL");
-        TradeTally.StackReceived[k] = 0;
-        TradeTally.FreeStackRoom[k] = 0;
-        TradeTally.StackSizes[k] = 0;
+    char work[TextBufferSize];
+    for (int i = 0; i < CoinKinds; i++) {
+        ExpandConstantExpression(work, HisMoneyExpressions[i]);
+        TradeTally.CoinsGivenToMe[i] = ReadNumber(work);
     }
+    ExpandConstantExpression(work, FreeInventoryExpression);
+    TradeTally.InventorySlotsAvailable = ReadNumber(work);
+    TradeTally.TopLevelSlotsAvailable = 0;
+    for (int s = 0; s < TopLevelSlotCount; s++) {
+        ExpandConstantExpression(work, TopLevelSlotExpressions[s]);
+        if (AnswerIs(work, "NULL"))
+            TradeTally.TopLevelSlotsAvailable++;
+    }
+    for (int t = 0; t < TraderSlotCount; t++)
+        ReadOfferedItem(t);
 }
 
-/* Adds one stackable slot to the distinct stackable names. */
-static void TallyStackable(const char* name, int slot)
+/* Adds a stackable slot to its name's total, or starts a total. A name that
+ * reads as NULL in any case of its letters names nothing the host can
+ * count: it adds to no total and needs no room. */
+static void AddToStackables(int t)
 {
-    char stack[TextBufferSize];
-    char stackSize[TextBufferSize];
-    Expand(stack, TRADE_SLOT_STACK_EXPRESSION, slot);
-    Expand(stackSize, "${InvSlot[trade%i].Item.StackSize}", slot);
-    /* Names are compared as held: cut to an entry's 63 characters. */
-    char held[ItemNameSize];
-    CopyText(held, sizeof held, name);
-    for (int k = 1; k <= TraderSlotCount; k++) {
-        if (EqualIgnoringCase(TradeTally.StackableNames[k], held)) {
-            TradeTally.StackReceived[k] = AddClamped(TradeTally.StackReceived[k], ReadNumber(stack));
+    const OfferedItemRecord* item = &TradeTally.Items[t];
+    if (EqualIgnoringCase(item->Name, "NULL"))
+        return;
+    for (int k = 0; k < TradeTally.StackableCount; k++) {
+        StackableTotalRecord* total = &TradeTally.Stackables[k];
+        if (EqualIgnoringCase(TradeTally.Items[total->FirstSlot].Name, item->Name)) {
+            total->Received = AddClamped(total->Received, item->Stack);
             return;
         }
     }
-    /* Eight trade slots add at most eight names, so this never holds; it
-     * keeps the index inside the arrays should that ever change. */
-    if (TradeTally.StackableCount >= TraderSlotCount)
-        return;
-    int k = ++TradeTally.StackableCount;
-    CopyText(TradeTally.StackableNames[k], ItemNameSize, held);
-    TradeTally.StackReceived[k] = ReadNumber(stack);
-    TradeTally.StackSizes[k] = ReadNumber(stackSize);
+    StackableTotalRecord* total = &TradeTally.Stackables[TradeTally.StackableCount++];
+    total->FirstSlot = t;
+    total->Received = item->Stack;
+    total->FreeStackRoom = 0;
 }
 
-static void GatherOffer()
+/* Slots one stackable name needs beyond the room in existing stacks. A
+ * stack size that reads as 0 or less counts every item as its own stack,
+ * so space is never under-counted. */
+static int32_t SlotsForStackable(const StackableTotalRecord* total)
 {
-    char work[TextBufferSize];
-    ResetTally();
-    for (int i = 0; i < CoinKinds; i++) {
-        Expand(work, HIS_MONEY_EXPRESSION, i);
-        TradeTally.CoinsGivenToMe[i] = ReadNumber(work);
-    }
+    int32_t stackSize = TradeTally.Items[total->FirstSlot].StackSize;
+    int32_t received = total->Received;
+    int32_t size = stackSize > 0 ? stackSize : 1;
+    int32_t full = received / size;
+    int32_t rest = received % size;
+    if (total->FreeStackRoom >= received)
+        return 0;
+    return rest > total->FreeStackRoom ? AddClamped(full, 1) : full;
+}
 
-    TradeTally.TopLevelSlotsAvailable = 0;
-    Expand(work, "%s", "${Me.FreeInventory}");
-    TradeTally.InventorySlotsAvailable = ReadNumber(work);
-
-    for (int s = FirstTopLevelSlot; s <= LastTopLevelSlot; s++) {
-        Expand(work, "${Me.Inventory[%i]}", s);
-        if (EqualIgnoringCase(work, "NULL"))
-            TradeTally.TopLevelSlotsAvailable++;
-    }
-
-    TradeTally.TotalInventorySpaceNeeded = 0;
-    TradeTally.TotalBagsGivenToMe = 0;
-    TradeTally.StackableCount = 0;
+/* The figures the rules read: items, bags, the distinct stackable names
+ * with their room (asked of the host, once a name), and the slots needed. */
+static void TallyOffer()
+{
     TradeTally.TotalItemsGivenToMe = 0;
-
-    for (int t = FirstTraderSlot; t <= LastTraderSlot; t++) {
-        char item[TextBufferSize];
-        snprintf(item, sizeof item, TRADE_SLOT_ITEM_EXPRESSION, t);
-        if (IsTrueOrNull(item))
+    TradeTally.TotalBagsGivenToMe = 0;
+    TradeTally.TotalInventorySpaceNeeded = 0;
+    TradeTally.StackableCount = 0;
+    for (int t = 0; t < TraderSlotCount; t++) {
+        const OfferedItemRecord* item = &TradeTally.Items[t];
+        if (!item->Present)
             continue;
         TradeTally.TotalItemsGivenToMe++;
-
-        Expand(work, "${InvSlot[trade%i].Item.Container}", t);
-        if (!EqualIgnoringCase(work, "0"))
+        if (item->Container)
             TradeTally.TotalBagsGivenToMe++;
-
-        Expand(work, "${InvSlot[trade%i].Item.Stackable}", t);
-        if (EqualIgnoringCase(work, "FALSE")) {
-            int entry = ++TradeTally.TotalInventorySpaceNeeded;
-            /* At most eight slots are visited: a bound on the array, never
-             * reached. */
-            if (entry <= TraderSlotCount)
-                CopyText(TradeTally.ItemNames[entry], ItemNameSize, item);
-            continue;
-        }
-        TallyStackable(item, t);
+        if (item->Stackable)
+            AddToStackables(t);
+        else
+            TradeTally.TotalInventorySpaceNeeded++;
     }
-}
-
-/* True when the name can stand inside "${FindItem[=...].FreeStack}" as one
- * name: none of the characters that open or close an expression or its
- * index, which would make the host read another query. */
-static bool CanStandInQuery(const char* name)
-{
-    return strpbrk(name, "$[]{}") == nullptr;
-}
-
-/* Slots that the stackable names need beyond the room in existing stacks.
- * A stack size that reads as 0 or less counts every item as its own stack,
- * so space is never under-counted. */
-static void CountStackRoom()
-{
-    int n = TradeTally.TotalInventorySpaceNeeded;
     char work[TextBufferSize];
-    for (int k = 1; k <= TradeTally.StackableCount; k++) {
-        /* Names of both kinds never exceed the eight slots; a bound on the
-         * array, never reached. */
-        if (n + k <= TraderSlotCount)
-            CopyText(TradeTally.ItemNames[n + k], ItemNameSize, TradeTally.StackableNames[k]);
-        /* A name the query cannot hold has no stack room that is known. */
-        TradeTally.FreeStackRoom[k] = 0;
-        if (CanStandInQuery(TradeTally.StackableNames[k])) {
-            Expand(work, "${FindItem[=%s].FreeStack}", TradeTally.StackableNames[k]);
-            TradeTally.FreeStackRoom[k] = ReadNumber(work);
-        }
-
-        int32_t received = TradeTally.StackReceived[k];
-        int32_t size = TradeTally.StackSizes[k] > 0 ? TradeTally.StackSizes[k] : 1;
-        int32_t full = received / size;
-        int32_t rest = received % size;
-        if (TradeTally.FreeStackRoom[k] < received) {
-            TradeTally.TotalInventorySpaceNeeded = AddClamped(TradeTally.TotalInventorySpaceNeeded, full);
-            if (rest > TradeTally.FreeStackRoom[k])
-                TradeTally.TotalInventorySpaceNeeded = AddClamped(TradeTally.TotalInventorySpaceNeeded, 1);
-        }
+    for (int k = 0; k < TradeTally.StackableCount; k++) {
+        StackableTotalRecord* total = &TradeTally.Stackables[k];
+        if (ExpandStackRoomQuery(work, TradeTally.Items[total->FirstSlot].Name))
+            total->FreeStackRoom = ReadNumber(work);
+        TradeTally.TotalInventorySpaceNeeded =
+            AddClamped(TradeTally.TotalInventorySpaceNeeded, SlotsForStackable(total));
     }
 }
 
-static void Refuse(const char* message, const char* reason)
+/* ---------------------------------------------------------------- the rules */
+
+static const RuleVerdict NoObjection = {RespondAccept, nullptr, nullptr, 0, nullptr};
+
+/* A trader who is not on the list while AutoAcceptEveryone is off is
+ * cancelled or left to the player, whatever the offer. */
+static RuleVerdict AlwaysTradeGate()
 {
-    ComposeTell(message);
-    BuildCancelCommand();
+    if (TradeOptions.AutoAcceptEveryone || IsOnTradeList(TradeState.TraderName))
+        return NoObjection;
+    static const char Reason[] = "Not accepting all trades and person not on always accept list.";
+    if (TradeOptions.AutoReject)
+        return RuleVerdict{RespondCancel, Reason, "I'm not interested in anything you have", 0, nullptr};
+    return RuleVerdict{RespondPopup, Reason, nullptr, 0, nullptr};
+}
+
+/* Only platinum, unless AllowGoldandLowerDump is on. */
+static RuleVerdict CoinRule()
+{
+    if (!TradeOptions.AllowGoldandLowerDump &&
+        (TradeTally.CoinsGivenToMe[CoinGold] > 0 || TradeTally.CoinsGivenToMe[CoinSilver] > 0 ||
+         TradeTally.CoinsGivenToMe[CoinCopper] > 0))
+        return RuleVerdict{RespondCancel, "Given money other than plat while I'm not accepting that.",
+                           "Keep your chump change -- I only accept plat!", 0, nullptr};
+    return NoObjection;
+}
+
+/* Each container needs an empty top-level slot. */
+static RuleVerdict BagRule()
+{
+    int32_t bagRoom = TradeTally.TopLevelSlotsAvailable;
+    if (TradeTally.TotalBagsGivenToMe <= bagRoom)
+        return NoObjection;
+    static const char Reason[] = "Given more bags than I have top level inventory room for";
+    if (bagRoom <= 0)
+        return RuleVerdict{RespondCancel, Reason, "I don't have any room for bags", 0, nullptr};
+    if (bagRoom == 1)
+        return RuleVerdict{RespondCancel, Reason, "I only have room for ", bagRoom, " bag"};
+    return RuleVerdict{RespondCancel, Reason, "I only have room for ", bagRoom, " bags"};
+}
+
+/* Every item needs a slot, but for stackable items that fit the player's
+ * stacks. */
+static RuleVerdict RoomRule()
+{
+    int32_t freeSlots = TradeTally.InventorySlotsAvailable;
+    if (freeSlots >= TradeTally.TotalInventorySpaceNeeded)
+        return NoObjection;
+    static const char Reason[] = "Given more items than I have room for.";
+    if (freeSlots <= 0)
+        return RuleVerdict{RespondCancel, Reason, "I don't have any room in my inventory", 0, nullptr};
+    if (freeSlots == 1)
+        return RuleVerdict{RespondCancel, Reason, "I only have room for ", freeSlots, " item in my inventory"};
+    return RuleVerdict{RespondCancel, Reason, "I only have room for ", freeSlots, " items in my inventory"};
+}
+
+/* The rules in the order they are tried; the first refusal decides. The
+ * gate goes first: a trader Kestrin does not decide for gets the gate's
+ * answer whatever the offer, so the offer's rules only speak for the
+ * traders it does decide for. A new rule is a function above and a row
+ * here. */
+typedef RuleVerdict (*TradeRule)();
+static const TradeRule TradeRules[] = {
+    AlwaysTradeGate,
+    CoinRule,
+    BagRule,
+    RoomRule,
+};
+
+RuleVerdict JudgeTalliedOffer()
+{
+    for (TradeRule rule : TradeRules) {
+        RuleVerdict verdict = rule();
+        if (verdict.Response != RespondAccept)
+            return verdict;
+    }
+    return NoObjection;
+}
+
+/* ---------------------------------------------------------------- the decision */
+
+/* Writes the refusal into TradeState: the tell, the command, the flags and
+ * the reason, in that order. */
+static void Refuse(const RuleVerdict& verdict)
+{
+    if (verdict.Tell != nullptr) {
+        char message[128];
+        if (verdict.AfterFigure != nullptr)
+            snprintf(message, sizeof message, "%s%d%s", verdict.Tell, (int)verdict.TellFigure, verdict.AfterFigure);
+        else
+            snprintf(message, sizeof message, "%s", verdict.Tell);
+        ComposeTell(message);
+    } else {
+        CopyText(TradeState.TellCommand, sizeof TradeState.TellCommand, " ");
+    }
+    if (verdict.Response == RespondPopup)
+        BuildPopupCommand();
+    else
+        BuildCancelCommand();
     TradeState.Handled = true;
     TradeState.Rejected = true;
-    CopyText(TradeState.RejectReason, sizeof TradeState.RejectReason, reason);
+    CopyText(TradeState.RejectReason, sizeof TradeState.RejectReason, verdict.Reason);
 }
 
 void EvaluateTrade()
 {
-    GatherOffer();
-    if (TradeTally.StackableCount >= 1)
-        CountStackRoom();
-
-    char message[128];
-    if (!TradeOptions.AllowGoldandLowerDump &&
-        (TradeTally.CoinsGivenToMe[CoinGold] > 0 || TradeTally.CoinsGivenToMe[CoinSilver] > 0 ||
-         TradeTally.CoinsGivenToMe[CoinCopper] > 0)) {
-        Refuse("Keep your chump change -- I only accept plat!",
-               "Given money other than plat while I'm not accepting that.");
-        return;
-    }
-
-    int32_t bagRoom = TradeTally.TopLevelSlotsAvailable;
-    if (TradeTally.TotalBagsGivenToMe > bagRoom) {
-        if (bagRoom <= 0)
-            snprintf(message, sizeof message, "%s", "I don't have any room for bags");
-        else if (bagRoom == 1)
-            snprintf(message, sizeof message, "I only have room for %i bag", (int)bagRoom);
-        else
-            snprintf(message, sizeof message, "I only have room for %i bags", (int)bagRoom);
-        Refuse(message, "Given more bags than I have top level inventory room for");
-        return;
-    }
-
-    int32_t freeSlots = TradeTally.InventorySlotsAvailable;
-    if (freeSlots >= TradeTally.TotalInventorySpaceNeeded) {
+    ReadOffer();
+    TallyOffer();
+    RuleVerdict verdict = JudgeTalliedOffer();
+    if (verdict.Response == RespondAccept) {
         BuildAcceptCommand();
         TradeState.Handled = true;
         return;
     }
-    if (freeSlots <= 0)
-        snprintf(message, sizeof message, "%s", "I don't have any room in my inventory");
-    else if (freeSlots == 1)
-        snprintf(message, sizeof message, "I only have room for %i item in my inventory", (int)freeSlots);
-    else
-        snprintf(message, sizeof message, "I only have room for %i items in my inventory", (int)freeSlots);
-    Refuse(message, "Given more items than I have room for.");
+    Refuse(verdict);
 }

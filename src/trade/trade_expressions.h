@@ -1,19 +1,68 @@
-/* The data expressions of the trader's side of the trade window that more
- * than one part reads: the evaluator decides on them, the watcher waits
- * for the Trade button and the trader, and a delayed press compares
- * them with what was decided. One spelling each, so that all read the same. */
+/* The data expressions of the trade window that Kestrin reads, each text
+ * written once: the evaluator decides on them, the watcher waits for the
+ * Trade button and the trader, and a delayed press compares them with what
+ * was decided. A frame copies these texts into its buffers and formats
+ * none of them; only the stack-room query, which holds an item's name, is
+ * put together per trade. */
 #ifndef KESTRIN_TRADE_TRADE_EXPRESSIONS_H
 #define KESTRIN_TRADE_TRADE_EXPRESSIONS_H
 
-/* Coin kind 0 to 3: platinum, gold, silver, copper. */
-#define HIS_MONEY_EXPRESSION "${Window[Tradewnd].Child[TRDW_HisMoney%i].Text}"
-/* Trade slot 9 to 16: the item's name, "NULL" for an empty slot. */
-#define TRADE_SLOT_ITEM_EXPRESSION "${InvSlot[trade%i].Item}"
-/* Trade slot 9 to 16: the number of items in the slot. */
-#define TRADE_SLOT_STACK_EXPRESSION "${InvSlot[trade%i].Item.Stack}"
+#include <stddef.h>
+#include <string.h>
+
+#include "text/text.h"
+#include "trade/trade_tally.h"
+
 /* "TRUE" once the trader has pressed Trade. */
 #define HIS_TRADE_READY_EXPRESSION "${Window[Tradewnd].HisTradeReady}"
 /* The trader's name as the window shows it. */
 #define TRADER_NAME_EXPRESSION "${Window[Tradewnd].Child[TRDW_HisName].Text}"
+
+/* The trader's slots are trade9 to trade16 of the window (the player's own
+ * are trade1 to trade8): entry t of the table below is trade slot
+ * FirstTraderSlot + t. */
+enum { FirstTraderSlot = 9 };
+
+/* What is asked of each of the trader's slots, in the order it is asked. */
+enum {
+    SlotItem,      /* the item's name, "NULL" for an empty slot */
+    SlotContainer, /* "0" unless the item is a container */
+    SlotStackable, /* "FALSE" for an item that does not stack */
+    SlotStack,     /* the number of items in the slot */
+    SlotStackSize, /* how many make a full stack */
+    SlotQuestions,
+};
+
+enum { TopLevelSlotCount = 10, ConstantExpressionSize = 64 };
+
+/* By coin kind (platinum, gold, silver, copper): the amount offered. */
+extern const char HisMoneyExpressions[CoinKinds][ConstantExpressionSize];
+/* "${Me.FreeInventory}": the player's free inventory slots. */
+extern const char FreeInventoryExpression[ConstantExpressionSize];
+/* The ten top-level inventory slots, 23 to 32: "NULL" when empty. */
+extern const char TopLevelSlotExpressions[TopLevelSlotCount][ConstantExpressionSize];
+/* By trader slot (entry 0 is trade slot FirstTraderSlot) and question. */
+extern const char TraderSlotExpressions[TraderSlotCount][SlotQuestions][ConstantExpressionSize];
+
+/* Copies one of the constant texts above (ConstantExpressionSize bytes)
+ * into buffer (2048 bytes) and expands it there with ParseMacroData: the
+ * expansion replaces the expression. */
+void ExpandConstantExpression(char* buffer, const char* expression);
+
+/* True when an expanded text (in a buffer of 2048 bytes) is word, ignoring
+ * case. The host's own spelling, word exactly with its terminator, is
+ * compared in one step; any other text letter by letter. */
+template <size_t Size>
+bool AnswerIs(const char* text, const char (&word)[Size])
+{
+    return memcmp(text, word, Size) == 0 || EqualIgnoringCase(text, word);
+}
+
+/* Writes "${FindItem[=<name>].FreeStack}" into buffer (2048 bytes) and
+ * expands it there. False, with nothing expanded, when the name could steer
+ * the query (it holds '$', '[', ']', '{' or '}', which would make the host
+ * read another query) or the query would not fit the buffer: then the room
+ * in the player's stacks is not known. */
+bool ExpandStackRoomQuery(char* buffer, const char* name);
 
 #endif

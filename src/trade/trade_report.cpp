@@ -9,6 +9,29 @@
 
 enum { TimeTextSize = 20 };
 
+/* An item's name as the report shows it: its first 63 characters. */
+static void ShownName(char (&shown)[ItemNameSize], const char* name)
+{
+    CopyText(shown, sizeof shown, name);
+}
+
+/* The name a stackable total goes by: its first slot's. */
+static const char* StackableName(int k)
+{
+    return TradeTally.Items[TradeTally.Stackables[k].FirstSlot].Name;
+}
+
+/* One line of the items list, numbered by entry: an item whose name reads
+ * NULL in any case of its letters is counted but not listed, and the next
+ * keeps its own number. */
+static void ListItem(int entry, const char* name)
+{
+    char shown[ItemNameSize];
+    ShownName(shown, name);
+    if (!EqualIgnoringCase(shown, "NULL"))
+        WriteChatLine(" %i) %s", entry, shown);
+}
+
 void PrintTradeInformation()
 {
     /* The host writes an expansion without a size, so the time is expanded
@@ -34,15 +57,20 @@ void PrintTradeInformation()
     WriteChatLine("TotalCopperGivenToMe = %i", (int)TradeTally.CoinsGivenToMe[CoinCopper]);
     if (TradeTally.TotalItemsGivenToMe > 0) {
         WriteChatLine("Items Given to Me:");
-        for (int e = 1; e <= TraderSlotCount; e++)
-            if (!EqualIgnoringCase(TradeTally.ItemNames[e], "NULL"))
-                WriteChatLine(" %i) %s", e, TradeTally.ItemNames[e]);
+        int entry = 0;
+        for (int t = 0; t < TraderSlotCount; t++)
+            if (TradeTally.Items[t].Present && !TradeTally.Items[t].Stackable)
+                ListItem(++entry, TradeTally.Items[t].Name);
+        for (int k = 0; k < TradeTally.StackableCount; k++)
+            ListItem(++entry, StackableName(k));
         if (TradeTally.StackableCount >= 1) {
             WriteChatLine("Stackable Items:");
-            for (int k = 1; k <= TradeTally.StackableCount; k++) {
-                WriteChatLine(" %i) %s", k, TradeTally.StackableNames[k]);
-                WriteChatLine("  Received: %i", (int)TradeTally.StackReceived[k]);
-                WriteChatLine("  Available Stack Room: %i", (int)TradeTally.FreeStackRoom[k]);
+            for (int k = 0; k < TradeTally.StackableCount; k++) {
+                char shown[ItemNameSize];
+                ShownName(shown, StackableName(k));
+                WriteChatLine(" %i) %s", k + 1, shown);
+                WriteChatLine("  Received: %i", (int)TradeTally.Stackables[k].Received);
+                WriteChatLine("  Available Stack Room: %i", (int)TradeTally.Stackables[k].FreeStackRoom);
             }
         }
     }

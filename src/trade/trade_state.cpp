@@ -8,10 +8,17 @@
 
 TradeStateRecord TradeState;
 
+/* The whole text is word (four letters): its five bytes, the terminator
+ * included, compared at once. The buffer holds at least five bytes. */
+static bool IsExactlyWord(const char* buffer, const char (&word)[5])
+{
+    return memcmp(buffer, word, sizeof word) == 0;
+}
+
 bool IsTrueOrNull(char* buffer)
 {
     ParseMacroData(buffer);
-    return strcmp(buffer, "TRUE") == 0 || strcmp(buffer, "NULL") == 0;
+    return IsExactlyWord(buffer, "TRUE") || IsExactlyWord(buffer, "NULL");
 }
 
 void BuildAcceptCommand()

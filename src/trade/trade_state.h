@@ -20,9 +20,12 @@ struct TradeStateRecord {
 
 extern TradeStateRecord TradeState;
 
-/* Expands the expression in buffer (2048 bytes) in place and is true when
- * the whole result is exactly "TRUE" or exactly "NULL". The expansion stays
- * in the buffer. */
+/* Expands the data expression in buffer (2048 bytes, writable) with
+ * ParseMacroData, overwriting the expression with its expansion, and is
+ * true when the whole expansion is exactly "TRUE" or exactly "NULL", case
+ * and all. The expansion stays in the buffer for the caller (an occupied
+ * trade slot's is the item's name), so a buffer tested again must be
+ * written afresh first. */
 bool IsTrueOrNull(char* buffer);
 
 /* Writes the Trade button command into ResponseCommand; Deferred says
