@@ -57,17 +57,19 @@ suite() {
 }
 
 # One line a stage: its name, the minutes it took (building included) on
-# 2 processors, and its command (see stage_estimate in stages.sh).
-stage "native build and tests (warnings as errors, memcheck)" 2 suite ci
-stage "mutation sample: faults planted in src/ that the native suite must catch" 4 bash scripts/mutate.sh --sample "$mutants" --seed "${KESTRIN_MUTANTS_SEED:-1}" --jobs "$mutant_workers" --cpus "$jobs"
+# 2 processors beside another build of the project (taskset -c 0,1, a fresh
+# clone, 4 mutants; January 2027: see docs/testing.md; the mutation stage's
+# for the mutants it runs here), and its command.
+stage "native build and tests (warnings as errors, memcheck)" 3 suite ci
+stage "mutation sample: faults planted in src/ that the native suite must catch" $(( (8 * mutants + 3) / 4 )) bash scripts/mutate.sh --sample "$mutants" --seed "${KESTRIN_MUTANTS_SEED:-1}" --jobs "$mutant_workers" --cpus "$jobs"
 stage "sanitizer build and tests (AddressSanitizer, UndefinedBehaviorSanitizer)" 2 suite asan
 stage "fuzzing: each target over the repository's corpus, then a fixed number of runs from a fixed seed" 2 bash scripts/fuzz.sh --ci
 if [ -f cmake/i686-w64-mingw32.cmake ]; then
-  stage "Kestrin.dll for 32-bit Windows, tested under Wine" 3 suite windows
+  stage "Kestrin.dll for 32-bit Windows, tested under Wine" 6 suite windows
 fi
 
 if [ -f cmake/x86_64-w64-mingw32.cmake ]; then
-  stage "Kestrin.dll for 64-bit Windows, tested under 64-bit Wine" 2 suite windows64
+  stage "Kestrin.dll for 64-bit Windows, tested under 64-bit Wine" 7 suite windows64
 fi
 
 echo
