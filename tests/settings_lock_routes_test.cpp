@@ -363,20 +363,27 @@ TEST_F(SettingsLockRoutes, TwoClientsOnTwoRoutesLoseNothing)
     }
 }
 
-/* A client that dies holding the lock hands it over: the next client
- * takes it at once (on Windows the mutex comes abandoned), and finds the
- * file as the dead one left it. */
+/* A client that dies holding the lock hands it over: a client running
+ * beside it (on Windows, one that has the mutex open, so that it is handed
+ * over abandoned rather than gone) takes it at once, and finds the file as
+ * the dead one left it. */
 TEST_F(SettingsLockRoutes, ALockLeftByAClientThatDiedIsTakenOver)
 {
     SetIni(Flags + "[Names]\nName0=bob\n");
-    test::WriteFile(Mark("up"), "\n");
+    std::string a = "start\ntouch " + Mark("up") + "\nwait " + Mark("killed") +
+                    "\ntype /autotrade carl\ntype /autotrade report\n";
+    std::string script = dir.file("client0.txt");
+    test::WriteFile(script, a);
+    Client client(Settings(), script, dir.file("client0.log"));
     Client holder("settings_lock_holder",
                   {Settings(), Mark("up"), Mark("held"), Mark("released"), "Name1=tova", Mark("never")});
     AwaitMark("held");
     holder.Kill();
-    auto logs = Play({"start\ntype /autotrade carl\ntype /autotrade report\n"});
-    EXPECT_EQ(logs[0], std::vector<std::string>({"chat Adding \ay< carl >\ax to list of people you'll always trade with",
-                                                 "chat ReportTradeReject is now: \agON"}));
+    test::WriteFile(Mark("killed"), "\n");
+    EXPECT_EQ(client.Finish(120), 0);
+    EXPECT_EQ(test::Lf(test::ReadFile(dir.file("client0.log"))),
+              "chat Adding \ay< carl >\ax to list of people you'll always trade with\n"
+              "chat ReportTradeReject is now: \agON\n");
     EXPECT_EQ(Names(), (std::map<std::string, int>{{"bob", 1}, {"tova", 1}, {"carl", 1}}));
     EXPECT_EQ(Flag("ReportTradeReject"), "TRUE");
     EXPECT_EQ(Flag("AutoDelay"), "5");
@@ -413,5 +420,28 @@ TEST_F(SettingsLockRoutes, AFolderMadeAnewMeetsTheLockOfTheNewOne)
     ASSERT_FALSE(said.empty());
     EXPECT_EQ("chat " + said.back(), Busy) << "the last change, while the holder had the new folder";
 }
+
+#if defined(_WIN32)
+/* A drive letter made for the folder while a client runs (a subst, a
+ * mapped drive) leads to the lock the client already uses: what names the
+ * lock does not change with the drives the folder is reached by. */
+TEST_F(SettingsLockRoutes, ADriveLetterMadeWhileAClientRunsMeetsItsLock)
+{
+    SetIni(Flags + "[Names]\nName0=bob\n");
+    std::string a = "start\ntype /autotrade report\ntouch " + Mark("a-up") + "\nwait " + Mark("held") +
+                    "\ntype /autotrade report\ntouch " + Mark("typed") + "\n";
+    std::string script = dir.file("client0.txt");
+    test::WriteFile(script, a);
+    Client client(Settings(), script, dir.file("client0.log"));
+    AwaitMark("a-up");
+    SecondDrive drive(Backslashed(Settings()));
+    ASSERT_NE(drive.Root(), "");
+    Client holder("settings_lock_holder", {drive.Root(), Mark("a-up"), Mark("held"), Mark("released"), "-", Mark("typed")});
+    EXPECT_EQ(client.Finish(120), 0);
+    EXPECT_EQ(holder.Finish(60), 0);
+    EXPECT_EQ(test::Lf(test::ReadFile(dir.file("client0.log"))),
+              "chat ReportTradeReject is now: \agON\n" + Busy + "\n");
+}
+#endif
 
 } /* namespace */

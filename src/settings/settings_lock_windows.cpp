@@ -1,13 +1,15 @@
 /*
  * The settings lock on Windows: a named mutex of the settings folder,
  * named after what the folder is, not how it is spelled. The file
- * system's identity of the folder (its volume's serial number and its
- * file index) is the same through every route to it: another drive
- * letter (subst, a mapped drive), a junction or symbolic link, a "\\?\"
- * prefix, short names, letter case, a trailing separator, and under Wine
- * C: beside Z:. Two folders that happen to give one identity (a file
- * system without file indexes) only share a lock: they wait for each
- * other, and nothing is lost.
+ * system's identity of the folder, its file index, is the same through
+ * every route to it: another drive letter (subst, a mapped drive), a
+ * junction or symbolic link, a "\\?\" prefix, short names, letter case,
+ * a trailing separator, and under Wine C: beside Z:. The volume's serial
+ * number is left out of the name: Wine reports it after the drive letter
+ * it maps the folder to, so it changes with the drive mappings. Two
+ * folders that give one index (on two volumes, or on a file system
+ * without file indexes) only share a lock: they wait for each other, and
+ * nothing is lost.
  */
 #include <stdio.h>
 #include <string.h>
@@ -19,7 +21,6 @@
 
 /* The folder the lock is keyed on, as the file system tells it apart. */
 struct FolderIdentity {
-    DWORD volume;
     DWORD indexHigh;
     DWORD indexLow;
 };
@@ -80,7 +81,6 @@ static bool IdentifyFolder(const char* folder, FolderIdentity* id)
     CloseHandle(handle);
     if (!ok)
         return false;
-    id->volume = info.dwVolumeSerialNumber;
     id->indexHigh = info.nFileIndexHigh;
     id->indexLow = info.nFileIndexLow;
     return true;
@@ -113,8 +113,8 @@ static FolderLockResult IdentifyAndOpen()
         CloseHandle(Mutex);
     Identity = id;
     char name[80];
-    snprintf(name, sizeof name, "Local\\Kestrin-settings-%08lx-%08lx%08lx", (unsigned long)id.volume,
-             (unsigned long)id.indexHigh, (unsigned long)id.indexLow);
+    snprintf(name, sizeof name, "Local\\Kestrin-settings-folder-%08lx%08lx", (unsigned long)id.indexHigh,
+             (unsigned long)id.indexLow);
     Mutex = CreateMutexA(NULL, FALSE, name);
     return Mutex ? FolderLockHeld : FolderLockBusy;
 }
