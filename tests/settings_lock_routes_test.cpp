@@ -154,6 +154,23 @@ private:
 };
 
 /* A symbolic link at link to target (a folder or a file). */
+/* Removes a link MakeLink made, and only the link: the folder's own
+ * clean-up would follow a link Wine shows as a folder, and then stop. */
+void RemoveLink(const std::string& link, bool folder)
+{
+    const std::string parent = Backslashed(link.substr(0, link.find_last_of("\\/")));
+    if (UnderWine()) {
+        UnixRemove(UnixName(parent) + "/" + link.substr(link.find_last_of("\\/") + 1), Backslashed(link));
+        /* A link to a file that is gone is not seen at all: the folder
+         * that held it (a folder of its own) goes once the link has. */
+        for (int i = 0; !folder && i < 1000 && !RemoveDirectoryA(parent.c_str()); i++)
+            Sleep(10);
+    } else if (folder)
+        RemoveDirectoryA(Backslashed(link).c_str());
+    else
+        DeleteFileA(Backslashed(link).c_str());
+}
+
 bool MakeLink(const std::string& target, const std::string& link, bool folder)
 {
     if (UnderWine())
@@ -171,10 +188,23 @@ bool MakeLink(const std::string& target, const std::string& link, bool)
     return symlink(target.c_str(), link.c_str()) == 0;
 }
 
+void RemoveLink(const std::string& link, bool)
+{
+    unlink(link.c_str());
+}
+
 #endif
 
 class SettingsLockRoutes : public SharedSettings {
-protected:
+protected:    void TearDown() override
+    {
+#if defined(_WIN32)
+        drive_.reset();
+#endif
+        for (const auto& link : links_)
+            RemoveLink(link.first, link.second);
+    }
+
     /* A folder whose Kestrin.ini is a symbolic link to the settings file. */
     std::string LinkedFileFolder()
     {
@@ -182,6 +212,7 @@ protected:
         if (!std::filesystem::exists(folder)) {
             std::filesystem::create_directory(folder);
             EXPECT_TRUE(MakeLink(Settings() + "/Kestrin.ini", folder + "/Kestrin.ini", false));
+            links_.push_back({folder + "/Kestrin.ini", false});
         }
         return folder;
     }
@@ -191,6 +222,7 @@ protected:
         std::string link = dir.file("folder link");
         if (!std::filesystem::exists(link)) {
             EXPECT_TRUE(MakeLink(Settings(), link, true));
+            links_.push_back({link, true});
         }
         return link;
     }
@@ -250,6 +282,8 @@ protected:
 #if defined(_WIN32)
     std::unique_ptr<SecondDrive> drive_;
 #endif
+    /* Each link made, and whether it leads to a folder. */
+    std::vector<std::pair<std::string, bool>> links_;
 
     /* A change typed by a client through one spelling while the holder
      * has the lock through another. The client starts before the holder
