@@ -242,5 +242,26 @@ TEST_F(SettingsLock, UnloadingClosesOnlyWhatThePluginOpened)
         close(own);
 }
 
+/* The lock's folder descriptor is closed when the lock is given back, and
+ * its number forgotten: the host may open a file under that number next,
+ * and unloading the plug-in then closes nothing of the host's. */
+TEST_F(SettingsLock, DescriptorsTheHostOpensAfterAChangeStayOpenAtUnload)
+{
+    Start();
+    Type("/autotrade bob");
+    Type("/autotrade report");
+    /* Enough to take every number the plug-in's work has given back. */
+    std::vector<int> hosts;
+    for (int i = 0; i < 8; i++) {
+        hosts.push_back(open(dir.path().c_str(), O_RDONLY | O_DIRECTORY));
+        ASSERT_GE(hosts.back(), 0);
+    }
+    Unload();
+    for (int fd : hosts) {
+        EXPECT_NE(fcntl(fd, F_GETFD), -1) << "descriptor " << fd << " closed by the unload";
+        close(fd);
+    }
+}
+
 } /* namespace */
 #endif

@@ -4,10 +4,12 @@
  * same spelling of its folder; each load and each change runs under this
  * lock, so no client reads the file while another rewrites it, and no
  * change is made from a list another client has just replaced. The lock
- * belongs to the folder, whatever text names it: on Windows a named mutex
- * made from the folder's canonical full name; elsewhere an
- * advisory lock on the folder, which the rename of the file does not
- * disturb. Nothing reads or writes the file without it.
+ * belongs to the folder that really holds the file (after a link to
+ * Kestrin.ini, the folder it leads to), whatever route names it: on
+ * Windows a named mutex named after the folder's file-system identity;
+ * elsewhere an advisory lock on the folder, which the rename of the file
+ * does not disturb. Nothing reads or writes the file without it. The
+ * platform's halves: settings_lock_platform.h.
  */
 #ifndef KESTRIN_SETTINGS_SETTINGS_LOCK_H
 #define KESTRIN_SETTINGS_SETTINGS_LOCK_H

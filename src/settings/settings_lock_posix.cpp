@@ -5,6 +5,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdint.h>
+#include <stdio.h>
+#include <string.h>
 #include <sys/file.h>
 #include <time.h>
 #include <unistd.h>
@@ -22,15 +24,29 @@ static int64_t NowUs()
     return (int64_t)t.tv_sec * 1000000 + t.tv_nsec / 1000;
 }
 
-/* The folder that holds the settings file: its lock stays put while the
- * file itself is replaced, and every spelling of the folder opens the
- * same one. */
+/* The folder that really holds the settings file: where a symbolic link
+ * to Kestrin.ini leads, since the file is replaced there, or the folder as
+ * written when there is no file (a link to the folder is followed by the
+ * open). Its lock stays put while the file itself is replaced, and every
+ * route to the folder opens the same one. */
 static int OpenFolder()
 {
-    char written[PathBufferSize];
-    WrittenSettingsFolder(written, sizeof written);
+    char native[PathBufferSize];
+    IniNativePath(SettingsFilePath, native, sizeof native);
+    char target[PathBufferSize];
+    IniReplacementTarget(native, target, sizeof target);
     char folder[PathBufferSize];
-    IniNativePath(written, folder, sizeof folder);
+    if (strcmp(target, native) == 0) {
+        char written[PathBufferSize];
+        WrittenSettingsFolder(written, sizeof written);
+        IniNativePath(written, folder, sizeof folder);
+    } else {
+        /* The target is a full name: it holds a separator. */
+        snprintf(folder, sizeof folder, "%s", target);
+        char* slash = strrchr(folder, '/');
+        if (slash)
+            slash[slash == folder ? 1 : 0] = '\0';
+    }
     return open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
