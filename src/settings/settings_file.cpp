@@ -137,10 +137,23 @@ bool IsSettingsTemporary(const char* name, const char* file, unsigned long* proc
     return true;
 }
 
+/* FNV-1a: any byte changed, moved or added changes the stamp but by
+ * a chance far below that of a clock tick's edit. */
+uint64_t FoldIntoContentStamp(uint64_t hash, const char* bytes, size_t length)
+{
+    for (size_t i = 0; i < length; i++)
+        hash = (hash ^ (unsigned char)bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
 bool SameSettingsStamp(const SettingsStamp* a, const SettingsStamp* b)
 {
     if (!a->exists || !b->exists)
         return a->exists == b->exists;
-    return !a->recent && !b->recent && a->regular == b->regular && a->size == b->size &&
-           a->modified == b->modified && a->identity[0] == b->identity[0] && a->identity[1] == b->identity[1];
+    bool sameLook = a->regular == b->regular && a->size == b->size && a->modified == b->modified &&
+                    a->identity[0] == b->identity[0] && a->identity[1] == b->identity[1];
+    if (!a->recent && !b->recent)
+        return sameLook;
+    /* A recent file: only its bytes can tell, where they were stamped. */
+    return sameLook && a->hashed && b->hashed && a->content == b->content;
 }

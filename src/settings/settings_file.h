@@ -58,23 +58,30 @@ void SettingsForgetFile();
  * on Windows only what a look shows (not a regular file) counts. */
 unsigned long SettingsFailedReads();
 
-/* What one cheap look at the settings file shows, without reading it: its
- * time, size and identity. */
+/* What one cheap look at the settings file shows: its time, size and
+ * identity, and for a file dated in the future its content's stamp too. */
 struct SettingsStamp {
     bool exists;
     bool regular;
     /* Changed so lately that a further change within the same tick of the
      * file clock would not alter the stamp: such a stamp never counts as
-     * unchanged. */
+     * unchanged, unless its content was stamped. */
     bool recent;
+    /* The file is dated in the future (a clock set wrong, a copy from a
+     * machine ahead of this one): it would stay recent for good, so the
+     * look stamps its bytes in content, read whole. */
+    bool hashed;
     int64_t size;
     int64_t modified;
     int64_t identity[2];
+    uint64_t content;
 };
 
-/* One look at the file (one system call). */
+/* One look at the file: one system call, and for a file dated in the
+ * future one read of its bytes (in a buffer on the stack). */
 void LookAtSettingsFile(SettingsStamp* stamp);
-/* True when both looks show the same settled file, or both show none. */
+/* True when both looks show the same settled file, or the same bytes of
+ * a file dated in the future, or both show none. */
 bool SameSettingsStamp(const SettingsStamp* a, const SettingsStamp* b);
 
 #endif
