@@ -111,6 +111,43 @@ bool EndFileChange()
     return ok;
 }
 
+static int FileWaitMs = FrameWaitMs;
+
+void SetSettingsFileWait(int waitMs)
+{
+    FileWaitMs = waitMs < 0 ? 0 : waitMs;
+}
+
+int SettingsFileWait()
+{
+    return FileWaitMs;
+}
+
+/* Upper or lower case: Windows keeps the case a name was made in, but
+ * another tool may have renamed it. */
+static int HexDigit(char c)
+{
+    if (isdigit((unsigned char)c))
+        return c - '0';
+    return isxdigit((unsigned char)c) ? tolower((unsigned char)c) - 'a' + 10 : -1;
+}
+
+bool IsShortSettingsTemporary(const char* name, unsigned long* process)
+{
+    if (strlen(name) != ShortTemporaryLength || (name[0] != '~') || toupper((unsigned char)name[1]) != 'K' ||
+        toupper((unsigned char)name[2]) != 'S')
+        return false;
+    unsigned long pid = 0;
+    for (const char* p = name + 3; *p; p++) {
+        int digit = HexDigit(*p);
+        if (digit < 0)
+            return false;
+        pid = pid * 16 + (unsigned long)digit;
+    }
+    *process = pid;
+    return true;
+}
+
 bool IsSettingsTemporary(const char* name, const char* file, unsigned long* process)
 {
     size_t n = strlen(file);
