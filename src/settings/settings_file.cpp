@@ -111,7 +111,7 @@ bool EndFileChange()
     return ok;
 }
 
-static int FileWaitMs = FrameWaitMs;
+static int FileWaitMs = CommandWaitMs;
 
 void SetSettingsFileWait(int waitMs)
 {

@@ -64,8 +64,10 @@ unsigned long SettingsFailedReads();
 
 /* How long a read waits out another program holding the file for a
  * moment (Windows): the wait of the settings work under way, as given to
- * LockSettingsFile (FrameWaitMs until set). The steps of a change, and the
- * reads that follow it, wait up to CommandWaitMs whatever is set. */
+ * LockSettingsFile; CommandWaitMs until set, so that no command and no
+ * start takes a moment's hold for an unreadable file. The steps of a
+ * change, and the reads that load it back, wait up to CommandWaitMs
+ * whatever is set. */
 void SetSettingsFileWait(int waitMs);
 
 /* What one cheap look at the settings file shows: its time, size and

@@ -29,8 +29,8 @@ static unsigned long FailedReads;
 static char Target[PathBufferSize];
 static bool TargetShared;
 /* How much longer one piece of work may wait out a hold, and its next
- * pause: short at first, as most holds are, then steps short enough to see
- * a hold end soon. */
+ * pause: short steps, so that a program opening the file again and again
+ * is caught between two of its opens. */
 struct Patience {
     int leftMs;
     int nextMs;
@@ -63,32 +63,44 @@ static bool PauseWithin(Patience* wait)
     int ms = wait->nextMs < wait->leftMs ? wait->nextMs : wait->leftMs;
     Sleep((DWORD)ms);
     wait->leftMs -= ms;
-    if (wait->nextMs < 16)
+    if (wait->nextMs < 4)
         wait->nextMs *= 2;
     return true;
 }
 
 enum FileState { FileMissing, FileReadable, FileUnreadable };
 
+/* The handle of the look, kept open through the platform's read: while it
+ * is open, no program can open the file without sharing, so the read
+ * finds it as the look did. */
+static HANDLE Looked = INVALID_HANDLE_VALUE;
+
+static void EndLook()
+{
+    if (Looked != INVALID_HANDLE_VALUE)
+        CloseHandle(Looked);
+    Looked = INVALID_HANDLE_VALUE;
+}
+
 /* The look of its own before a read: the file opened for reading with
  * every sharing, as the platform's read would, and why not when it cannot
- * be. Missing: no such file, or no such folder. */
-static FileState LookBeforeReading()
+ * be. Missing: no such file, or no such folder. A readable file stays
+ * open until EndLook. */
+static FileState LookBeforeReading(const char* path, Patience* wait)
 {
-    Patience own = Allow(SettingsFileWait());
-    Patience* wait = ReadBackWait.leftMs > own.leftMs ? &ReadBackWait : &own;
+    EndLook();
     for (;;) {
-        HANDLE h = CreateFileA(SettingsFilePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+        HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
         if (h != INVALID_HANDLE_VALUE) {
-            CloseHandle(h);
+            Looked = h;
             return FileReadable;
         }
         DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
             return FileMissing;
         /* A folder in the file's place is denied too, and for good. */
-        DWORD attributes = GetFileAttributesA(SettingsFilePath);
+        DWORD attributes = GetFileAttributesA(path);
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
             return FileUnreadable;
         if (!Momentary(error) || !PauseWithin(wait))
@@ -96,31 +108,36 @@ static FileState LookBeforeReading()
     }
 }
 
+/* What a read may wait: its own work's wait, or what is left of a
+ * change's read-back. */
+static Patience* ReadWait(Patience* own)
+{
+    *own = Allow(SettingsFileWait());
+    return ReadBackWait.leftMs > own->leftMs ? &ReadBackWait : own;
+}
+
 void ReadKeyFromFile(const char* section, const char* key, const char* def, char* buffer, size_t size)
 {
-    if (LookBeforeReading() == FileUnreadable) {
+    Patience own;
+    if (LookBeforeReading(SettingsFilePath, ReadWait(&own)) == FileUnreadable) {
         FailedReads++;
         snprintf(buffer, size, "%s", def ? def : "");
         return;
     }
     GetPrivateProfileStringA(section, key, def, buffer, (DWORD)size, SettingsFilePath);
+    EndLook();
 }
 
 size_t ReadSectionFromFile(const char* section, char* buffer, size_t size)
 {
-    FileState state = LookBeforeReading();
-    size_t length = 0;
-    if (state != FileUnreadable)
-        length = GetPrivateProfileSectionA(section, buffer, (DWORD)size, SettingsFilePath);
-    /* Nothing read from a file that was there: it may have been taken
-     * between the look and the read. */
-    if (state == FileReadable && length == 0)
-        state = LookBeforeReading();
-    if (state == FileUnreadable) {
+    Patience own;
+    if (LookBeforeReading(SettingsFilePath, ReadWait(&own)) == FileUnreadable) {
         FailedReads++;
         buffer[0] = buffer[1] = '\0';
         return 0;
     }
+    size_t length = GetPrivateProfileSectionA(section, buffer, (DWORD)size, SettingsFilePath);
+    EndLook();
     return length;
 }
 
@@ -230,7 +247,15 @@ bool MakeChangeCopy(bool wholeNewFile, char* copy, size_t size)
     for (;;) {
         bool made;
         if (fileThere) {
+            /* The file held open meanwhile, as for a read. */
+            if (LookBeforeReading(Target, &ChangeWait) != FileReadable) {
+                EndLook();
+                return false;
+            }
             made = CopyFileA(Target, copy, FALSE) != 0;
+            DWORD error = GetLastError();
+            EndLook();
+            SetLastError(error);
         } else {
             HANDLE h = CreateFileA(copy, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
             made = h != INVALID_HANDLE_VALUE;
