@@ -70,6 +70,11 @@ static bool PauseWithin(Patience* wait)
 
 enum FileState { FileMissing, FileReadable, FileUnreadable };
 
+/* A hold that outlasted a read's wait: until a look finds the file free
+ * again, later reads (a frame's, say) wait no more than a frame does, so
+ * a program that keeps the file does not stall every one of them. */
+static bool HeldLately;
+
 /* The handle of the look, kept open through the platform's read: while it
  * is open, no program can open the file without sharing, so the read
  * finds it as the look did. */
@@ -94,6 +99,7 @@ static FileState LookBeforeReading(const char* path, Patience* wait)
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
         if (h != INVALID_HANDLE_VALUE) {
             Looked = h;
+            HeldLately = false;
             return FileReadable;
         }
         DWORD error = GetLastError();
@@ -103,8 +109,12 @@ static FileState LookBeforeReading(const char* path, Patience* wait)
         DWORD attributes = GetFileAttributesA(path);
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
             return FileUnreadable;
-        if (!Momentary(error) || !PauseWithin(wait))
+        if (!Momentary(error))
             return FileUnreadable;
+        if (!PauseWithin(wait)) {
+            HeldLately = true;
+            return FileUnreadable;
+        }
     }
 }
 
@@ -112,7 +122,8 @@ static FileState LookBeforeReading(const char* path, Patience* wait)
  * change's read-back. */
 static Patience* ReadWait(Patience* own)
 {
-    *own = Allow(SettingsFileWait());
+    int waitMs = SettingsFileWait();
+    *own = Allow(HeldLately && waitMs > FrameWaitMs ? FrameWaitMs : waitMs);
     return ReadBackWait.leftMs > own->leftMs ? &ReadBackWait : own;
 }
 
