@@ -42,8 +42,13 @@ TEST_F(FutureFileCost, AnUnchangedFileDatedInTheFutureIsNotLoadedByEachTrade)
         SCOPED_TRACE(trade);
         Trade("Bob");
         unsigned long opens = sim::PluginFileOpens(), renames = sim::PluginFileRenames();
+        unsigned long files = sim::PluginFileAccesses();
         module.OnPulse();
-        EXPECT_EQ(sim::PluginFileOpens() - opens, 1u) << "the look's one read of the bytes; no lock, no load";
+        /* The look (one stat), and the open that reads the bytes with its
+         * check of what was opened; a load takes the lock and looks again
+         * besides (9 calls). */
+        EXPECT_EQ(sim::PluginFileAccesses() - files, 3u) << "no lock, no load";
+        EXPECT_EQ(sim::PluginFileOpens() - opens, 1u) << "the look's one read of the bytes";
         EXPECT_EQ(sim::PluginFileRenames() - renames, 0u);
         EXPECT_EQ(Commands().back(), Accept);
         EndTrade();
