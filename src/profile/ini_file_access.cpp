@@ -49,6 +49,7 @@ FileIdentity IniLookAtFile(const char* native)
     id.device = (uint64_t)st.st_dev;
     id.inode = (uint64_t)st.st_ino;
     id.mode = (unsigned)st.st_mode;
+    id.links = (uint64_t)st.st_nlink;
     return id;
 }
 
@@ -71,6 +72,7 @@ int IniOpenForReading(const char* native, FileIdentity* id)
     id->device = (uint64_t)st.st_dev;
     id->inode = (uint64_t)st.st_ino;
     id->mode = (unsigned)st.st_mode;
+    id->links = (uint64_t)st.st_nlink;
     id->writable = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
     return fd;
 }
@@ -176,4 +178,25 @@ bool IniFlushToDisk(FILE* file)
 bool IniRenameOver(const char* from, const char* to)
 {
     return rename(from, to) == 0;
+}
+
+/* As editors write a file of several names: the bytes over the old ones,
+ * the rest cut off, then fsync. The descriptor is of the file itself, a
+ * link followed; no new file is made. */
+bool IniWriteInPlace(const char* native, const char* text, size_t length)
+{
+    int fd = open(native, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    for (size_t done = 0; ok && done < length;) {
+        ssize_t n = write(fd, text + done, length - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += ok ? (size_t)n : 0;
+    }
+    ok = ok && ftruncate(fd, (off_t)length) == 0 && fsync(fd) == 0;
+    return close(fd) == 0 && ok;
 }

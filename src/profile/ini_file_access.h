@@ -29,6 +29,8 @@ struct FileIdentity {
     uint64_t device;
     uint64_t inode;
     unsigned mode;
+    /* Names the file has (hard links); 0 where the platform cannot say. */
+    uint64_t links;
 };
 
 /* The path as the file system names it, cut to size-1 bytes, always
@@ -89,5 +91,11 @@ bool IniFlushToDisk(FILE* file);
 /* Replaces to with from by one rename, so that a reader finds the old file
  * or the new one, never a part of either. */
 bool IniRenameOver(const char* from, const char* to);
+
+/* Writes text over the file native in place (the same file, so every name
+ * a hard link gives it sees the new text), cut to length, on the disk
+ * before it returns. Not atomic: only for a file of more than one name,
+ * under the caller's lock. */
+bool IniWriteInPlace(const char* native, const char* text, size_t length);
 
 #endif

@@ -67,6 +67,10 @@ void IniForget();
  * not read it, since the start; each such call counts. */
 extern unsigned long IniFailedReads;
 
+/* Writes that were to change the file but could not (the file refused, a
+ * step of its rewrite failing, no memory), since the start. */
+extern unsigned long IniFailedWrites;
+
 /* Counters of real file work, for the tests and benchmarks that guard the
  * per-frame and per-load costs. */
 struct IniCounters {

@@ -2,7 +2,9 @@
  * on the disk by one atomic rewrite (a temporary file of a name of its own,
  * flushed, renamed over the old one), and the copy then kept as a read of
  * the new file gives it. A change that leaves the text as it is does not
- * touch the file; a failed rewrite leaves the old file whole. */
+ * touch the file; a failed rewrite leaves the old file whole. A file of
+ * more than one name (hard links) is written in place instead, so that
+ * every name still shows it. */
 #include "profile/ini_profile.h"
 
 #include <stdint.h>
@@ -15,6 +17,8 @@
 #include "profile/ini_text_form.h"
 
 using namespace ini;
+
+unsigned long IniFailedWrites;
 
 namespace {
 
@@ -99,11 +103,15 @@ FILE* CreateTemporary(const char* target, char* temporary, size_t size)
 
 /* Puts text in native's place whole or not at all: written to a temporary
  * file, put on the disk, then renamed over the target. On failure the old
- * file stands as it was and no temporary file is left. */
-bool ReplaceFile(const char* native, const char* text, size_t length, unsigned mode)
+ * file stands as it was and no temporary file is left. A file that other
+ * names share (links) is written over in place: a rename would leave them
+ * on the old file. */
+bool ReplaceFile(const char* native, const char* text, size_t length, unsigned mode, uint64_t links)
 {
     char target[NativePathSize];
     IniReplacementTarget(native, target, sizeof target);
+    if (links > 1)
+        return !Fails(IniStepWrite) && IniWriteInPlace(target, text, length);
     char temporary[NativePathSize + 40];
     FILE* file = Fails(IniStepOpen) ? NULL : CreateTemporary(target, temporary, sizeof temporary);
     if (!file)
@@ -136,10 +144,11 @@ void Save()
     size_t length = 0, storedLength = 0;
     char* text = ok ? Serialize(&length) : NULL;
     char* stored = text ? IniEncodeText(text, length, form, &storedLength) : NULL;
-    ok = ok && stored && ReplaceFile(Parsed.path, stored, storedLength, id.exists ? id.mode : 0);
+    ok = ok && stored && ReplaceFile(Parsed.path, stored, storedLength, id.exists ? id.mode : 0, id.exists ? id.links : 0);
     free(text);
     FreeParsed();
     if (!ok) {
+        IniFailedWrites++;
         free(stored);
         return;
     }
@@ -174,8 +183,10 @@ void WriteKey(const char* section, const char* key, const char* value)
     if (k && k->value && strcmp(k->value, value) == 0)
         return;
     char* stored = CopyString(value);
-    if (!stored)
+    if (!stored) {
+        IniFailedWrites++;
         return;
+    }
     if (!s)
         s = AppendSection(CopyWithoutLeadingBlanks(section));
     if (s && !k)
@@ -183,6 +194,7 @@ void WriteKey(const char* section, const char* key, const char* value)
     if (!k) {
         free(stored);
         FreeParsed();
+        IniFailedWrites++;
         return;
     }
     free(k->value);
@@ -222,6 +234,7 @@ void WriteSection(const char* section, const char* keyList)
             nameStart++;
         if (!s || !AppendKey(s, CopyRange(nameStart, equals), CopyWithoutLeadingBlanks(equals + 1))) {
             FreeParsed();
+            IniFailedWrites++;
             return;
         }
         changed = true;

@@ -111,6 +111,43 @@ bool EndFileChange()
     return ok;
 }
 
+static int FileWaitMs = CommandWaitMs;
+
+void SetSettingsFileWait(int waitMs)
+{
+    FileWaitMs = waitMs < 0 ? 0 : waitMs;
+}
+
+int SettingsFileWait()
+{
+    return FileWaitMs;
+}
+
+/* Upper or lower case: Windows keeps the case a name was made in, but
+ * another tool may have renamed it. */
+static int HexDigit(char c)
+{
+    if (isdigit((unsigned char)c))
+        return c - '0';
+    return isxdigit((unsigned char)c) ? tolower((unsigned char)c) - 'a' + 10 : -1;
+}
+
+bool IsShortSettingsTemporary(const char* name, unsigned long* process)
+{
+    if (strlen(name) != ShortTemporaryLength || (name[0] != '~') || toupper((unsigned char)name[1]) != 'K' ||
+        toupper((unsigned char)name[2]) != 'S')
+        return false;
+    unsigned long pid = 0;
+    for (const char* p = name + 3; *p; p++) {
+        int digit = HexDigit(*p);
+        if (digit < 0)
+            return false;
+        pid = pid * 16 + (unsigned long)digit;
+    }
+    *process = pid;
+    return true;
+}
+
 bool IsSettingsTemporary(const char* name, const char* file, unsigned long* process)
 {
     size_t n = strlen(file);
@@ -137,10 +174,23 @@ bool IsSettingsTemporary(const char* name, const char* file, unsigned long* proc
     return true;
 }
 
+/* FNV-1a: any byte changed, moved or added changes the stamp but by
+ * a chance far below that of a clock tick's edit. */
+uint64_t FoldIntoContentStamp(uint64_t hash, const char* bytes, size_t length)
+{
+    for (size_t i = 0; i < length; i++)
+        hash = (hash ^ (unsigned char)bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
 bool SameSettingsStamp(const SettingsStamp* a, const SettingsStamp* b)
 {
     if (!a->exists || !b->exists)
         return a->exists == b->exists;
-    return !a->recent && !b->recent && a->regular == b->regular && a->size == b->size &&
-           a->modified == b->modified && a->identity[0] == b->identity[0] && a->identity[1] == b->identity[1];
+    bool sameLook = a->regular == b->regular && a->size == b->size && a->modified == b->modified &&
+                    a->identity[0] == b->identity[0] && a->identity[1] == b->identity[1];
+    if (!a->recent && !b->recent)
+        return sameLook;
+    /* A recent file: only its bytes can tell, where they were stamped. */
+    return sameLook && a->hashed && b->hashed && a->content == b->content;
 }

@@ -40,8 +40,10 @@ void SettingsWriteSection(const char* section, const char* keyList);
  * the file then stands as it was and the copy is gone. */
 bool EndFileChange();
 
-/* Removes the temporary files that clients no longer running left beside
- * the settings file when they were stopped in the middle of a change. */
+/* Removes the temporary files that clients no longer running (or this
+ * process, under an earlier run of its number) left beside the settings
+ * file, or beside the file a link to it names, when they were stopped in
+ * the middle of a change: every name Kestrin makes there. */
 void RemoveStaleTemporaries();
 
 /* Releases what the settings layer keeps in memory; called at unload. */
@@ -53,28 +55,45 @@ void SettingsRelease();
  * its size and time, which the kept identity alone would not show. */
 void SettingsForgetFile();
 
-/* Reads that found the file there but could not read it, since the start.
- * The platform's functions do not tell such a read from a missing file, so
- * on Windows only what a look shows (not a regular file) counts. */
+/* Reads that found the file there but could not read it, since the start:
+ * natively what Kestrin's layer could not read; on Windows a file held by
+ * another program without read sharing past the wait, one the player may
+ * not read, or a folder in its place, which the platform's functions
+ * would read as a missing file. */
 unsigned long SettingsFailedReads();
 
-/* What one cheap look at the settings file shows, without reading it: its
- * time, size and identity. */
+/* How long a read waits out another program holding the file for a
+ * moment (Windows): the wait of the settings work under way, as given to
+ * LockSettingsFile; CommandWaitMs until set, so that no command and no
+ * start takes a moment's hold for an unreadable file. The steps of a
+ * change, and the reads that load it back, wait up to CommandWaitMs
+ * whatever is set. */
+void SetSettingsFileWait(int waitMs);
+
+/* What one cheap look at the settings file shows: its time, size and
+ * identity, and for a file dated in the future its content's stamp too. */
 struct SettingsStamp {
     bool exists;
     bool regular;
     /* Changed so lately that a further change within the same tick of the
      * file clock would not alter the stamp: such a stamp never counts as
-     * unchanged. */
+     * unchanged, unless its content was stamped. */
     bool recent;
+    /* The file is dated in the future (a clock set wrong, a copy from a
+     * machine ahead of this one): it would stay recent for good, so the
+     * look stamps its bytes in content, read whole. */
+    bool hashed;
     int64_t size;
     int64_t modified;
     int64_t identity[2];
+    uint64_t content;
 };
 
-/* One look at the file (one system call). */
+/* One look at the file: one system call, and for a file dated in the
+ * future one read of its bytes (in a buffer on the stack). */
 void LookAtSettingsFile(SettingsStamp* stamp);
-/* True when both looks show the same settled file, or both show none. */
+/* True when both looks show the same settled file, or the same bytes of
+ * a file dated in the future, or both show none. */
 bool SameSettingsStamp(const SettingsStamp* a, const SettingsStamp* b);
 
 #endif

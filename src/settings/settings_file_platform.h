@@ -37,6 +37,23 @@ void RemoveChangeCopy(const char* copy);
 bool WriteKeyInto(const char* target, const char* section, const char* key, const char* value);
 bool WriteSectionInto(const char* target, const char* section, const char* keyList);
 
+/* The content stamp of LookAtSettingsFile: bytes folded into hash, from
+ * ContentStampStart on, a part at a time. */
+static const uint64_t ContentStampStart = 1469598103934665603ull;
+uint64_t FoldIntoContentStamp(uint64_t hash, const char* bytes, size_t length);
+/* The size of the parts a look reads a recent file in. */
+enum { ContentStampPart = 4096 };
+
+/* The wait of SetSettingsFileWait. */
+int SettingsFileWait();
+
+/* The short name of Windows copies: "~KS" and the process number in eight
+ * hexadecimal digits, no longer than "Kestrin.ini" itself, so that a copy
+ * fits wherever the file does. */
+enum { ShortTemporaryLength = 11 };
+/* True when name is such a copy; *process its client. */
+bool IsShortSettingsTemporary(const char* name, unsigned long* process);
+
 /* True when name is a temporary of the form "<file>.kestrin-<process>-<number>",
  * both in hexadecimal, or a temporary of one ("<that>.kestrin-<process>-<number>":
  * the INI layer's own, beside a copy); *process is the number of the client

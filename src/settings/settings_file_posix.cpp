@@ -6,6 +6,7 @@
 #include "settings/settings_file.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
@@ -35,15 +36,24 @@ bool ChangeWritesFileItself(bool wholeNewFile)
     return !wholeNewFile;
 }
 
-/* The copy that a whole new file is built in, beside the file under a
- * name of this process's own; Kestrin's layer writes it, and it is renamed
- * over the file in the end. */
+/* The file a change replaces: the target of a link, so that the link
+ * stays one. */
+static void ReplacedFile(char* target, size_t size)
+{
+    char native[PathBufferSize];
+    IniNativePath(SettingsFilePath, native, sizeof native);
+    IniReplacementTarget(native, target, size);
+}
+
+/* The copy that a whole new file is built in, beside the file it replaces
+ * under a name of this process's own; Kestrin's layer writes it, and it
+ * is renamed over that file in the end. */
 bool MakeChangeCopy(bool wholeNewFile, char* copy, size_t size)
 {
     (void)wholeNewFile;
-    char native[PathBufferSize];
-    IniNativePath(SettingsFilePath, native, sizeof native);
-    int n = snprintf(copy, size, "%s.kestrin-%lx-0", native, IniProcessId());
+    char target[PathBufferSize];
+    ReplacedFile(target, sizeof target);
+    int n = snprintf(copy, size, "%s.kestrin-%lx-0", target, IniProcessId());
     if (n < 0 || (size_t)n >= size)
         return false;
     /* Only this process makes names with its own number. */
@@ -51,13 +61,42 @@ bool MakeChangeCopy(bool wholeNewFile, char* copy, size_t size)
     return true;
 }
 
+/* The copy's bytes written over a file that other names share (hard
+ * links), which a rename would leave on the old file. */
+static bool CopyIntoFile(const char* copy, const char* target)
+{
+    FileIdentity id = IniLookAtFile(copy);
+    int fd = id.exists && id.regular ? IniOpenForReading(copy, &id) : -1;
+    if (fd < 0)
+        return false;
+    size_t capacity = (size_t)id.size + 1, length = 0, got = 0;
+    char* text = (char*)malloc(capacity);
+    bool ok = text != NULL;
+    while (ok && IniReadSome(fd, text + length, capacity - length, &got) && got > 0) {
+        length += got;
+        ok = length < capacity;
+    }
+    IniCloseReading(fd);
+    ok = ok && length == (size_t)id.size && IniWriteInPlace(target, text, length);
+    free(text);
+    return ok;
+}
+
 bool PutChangeCopyInPlace(const char* copy)
 {
-    char native[PathBufferSize];
-    IniNativePath(SettingsFilePath, native, sizeof native);
+    char target[PathBufferSize];
+    ReplacedFile(target, sizeof target);
     FileIdentity id = IniLookAtFile(copy);
     IniForget();
-    return id.exists && IniRenameOver(copy, native);
+    if (!id.exists)
+        return false;
+    FileIdentity old = IniLookAtFile(target);
+    if (old.exists && old.links > 1) {
+        bool ok = CopyIntoFile(copy, target);
+        remove(copy);
+        return ok;
+    }
+    return IniRenameOver(copy, target);
 }
 
 void RemoveChangeCopy(const char* copy)
@@ -66,18 +105,25 @@ void RemoveChangeCopy(const char* copy)
     remove(copy);
 }
 
-/* The layer reports nothing of its writes; the load that follows a change
- * reads back what the file holds. */
+/* The layer's counters tell a write that could not be made: a whole new
+ * file with a key missing is never put in the file's place. */
+static unsigned long WriteFailures()
+{
+    return IniFailedWrites + IniFailedReads;
+}
+
 bool WriteKeyInto(const char* target, const char* section, const char* key, const char* value)
 {
+    unsigned long before = WriteFailures();
     IniWriteString(section, key, value, target);
-    return true;
+    return WriteFailures() == before;
 }
 
 bool WriteSectionInto(const char* target, const char* section, const char* keyList)
 {
+    unsigned long before = WriteFailures();
     IniWriteSection(section, keyList, target);
-    return true;
+    return WriteFailures() == before;
 }
 
 static void RemoveIfStale(const char* folder, const char* name, void* context)
@@ -133,6 +179,31 @@ unsigned long SettingsFailedReads()
     return IniFailedReads;
 }
 
+/* The content stamp of the file read whole; false when it could not be
+ * (or it changed size meanwhile). */
+static bool StampContent(const char* native, SettingsStamp* stamp)
+{
+    FileIdentity id;
+    memset(&id, 0, sizeof id);
+    int fd = IniOpenForReading(native, &id);
+    if (fd < 0)
+        return false;
+    char part[ContentStampPart];
+    uint64_t hash = ContentStampStart;
+    int64_t total = 0;
+    size_t got = 0;
+    bool ok;
+    while ((ok = IniReadSome(fd, part, sizeof part, &got)) && got > 0) {
+        hash = FoldIntoContentStamp(hash, part, got);
+        total += (int64_t)got;
+    }
+    IniCloseReading(fd);
+    if (!ok || total != stamp->size || id.size != stamp->size)
+        return false;
+    stamp->content = hash;
+    return true;
+}
+
 void LookAtSettingsFile(SettingsStamp* stamp)
 {
     memset(stamp, 0, sizeof *stamp);
@@ -154,4 +225,6 @@ void LookAtSettingsFile(SettingsStamp* stamp)
     clock_gettime(CLOCK_REALTIME, &now);
     int64_t nowNs = (int64_t)now.tv_sec * 1000000000 + now.tv_nsec;
     stamp->recent = stamp->modified > nowNs - RecentSeconds * 1000000000;
+    if (stamp->modified > nowNs && stamp->regular)
+        stamp->hashed = StampContent(native, stamp);
 }

@@ -1,6 +1,16 @@
 /*
  * The settings file on Windows: the platform's private-profile functions,
  * and a change made in a copy beside the file that is then moved over it.
+ *
+ * Other programs open a player's files all the time (editors, backup and
+ * sync tools, scanners, indexers), some without sharing. The platform's
+ * reads take a file they cannot open for a missing one; so each read looks
+ * first, and tells missing (the defaults) from held or denied (a failed
+ * read: the load keeps what memory holds). A hold of a moment is waited
+ * out, in short steps, within the wait of the work under way; only one that
+ * lasts fails the read or the change. The waits are counted in the pauses
+ * made, not read off a clock: the simulated host moves the plug-in's clock
+ * by frames.
  */
 #include "settings/settings_file.h"
 
@@ -12,20 +22,143 @@
 #include "settings/settings_lock.h"
 #include "identity/plugin_identity.h"
 
+static unsigned long FailedReads;
+
+/* The file the change under way replaces (a link's target, so the link
+ * stays one), and whether other names share it (hard links). */
+static char Target[PathBufferSize];
+static bool TargetShared;
+/* How much longer one piece of work may wait out a hold, and its next
+ * pause: short steps, so that a program opening the file again and again
+ * is caught between two of its opens. */
+struct Patience {
+    int leftMs;
+    int nextMs;
+};
+
+static Patience Allow(int waitMs)
+{
+    Patience p = {waitMs, 1};
+    return p;
+}
+
+/* What the change under way may still wait, for all its steps together;
+ * and what the reads that load it back may, once it is in place. */
+static Patience ChangeWait;
+static Patience ReadBackWait;
+
+/* Errors another program's open gives for a while: a handle without the
+ * sharing asked for, a locked range, a file still being deleted or
+ * replaced (which reads as access denied until its last handle closes). */
+static bool Momentary(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+}
+
+/* One pause before the next try, or false once the wait is spent. */
+static bool PauseWithin(Patience* wait)
+{
+    if (wait->leftMs <= 0)
+        return false;
+    int ms = wait->nextMs < wait->leftMs ? wait->nextMs : wait->leftMs;
+    Sleep((DWORD)ms);
+    wait->leftMs -= ms;
+    if (wait->nextMs < 4)
+        wait->nextMs *= 2;
+    return true;
+}
+
+enum FileState { FileMissing, FileReadable, FileUnreadable };
+
+/* A hold that outlasted a read's wait: until a look finds the file free
+ * again, later reads (a frame's, say) wait no more than a frame does, so
+ * a program that keeps the file does not stall every one of them. */
+static bool HeldLately;
+
+/* The handle of the look, kept open through the platform's read: while it
+ * is open, no program can open the file without sharing, so the read
+ * finds it as the look did. */
+static HANDLE Looked = INVALID_HANDLE_VALUE;
+
+static void EndLook()
+{
+    if (Looked != INVALID_HANDLE_VALUE)
+        CloseHandle(Looked);
+    Looked = INVALID_HANDLE_VALUE;
+}
+
+/* The look of its own before a read: the file opened for reading with
+ * every sharing, as the platform's read would, and why not when it cannot
+ * be. Missing: no such file, or no such folder. A readable file stays
+ * open until EndLook. */
+static FileState LookBeforeReading(const char* path, Patience* wait)
+{
+    EndLook();
+    for (;;) {
+        HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+        if (h != INVALID_HANDLE_VALUE) {
+            Looked = h;
+            HeldLately = false;
+            return FileReadable;
+        }
+        DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return FileMissing;
+        /* A folder in the file's place is denied too, and for good. */
+        DWORD attributes = GetFileAttributesA(path);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return FileUnreadable;
+        if (!Momentary(error))
+            return FileUnreadable;
+        if (!PauseWithin(wait)) {
+            HeldLately = true;
+            return FileUnreadable;
+        }
+    }
+}
+
+/* What a read may wait: its own work's wait, or what is left of a
+ * change's read-back. */
+static Patience* ReadWait(Patience* own)
+{
+    int waitMs = SettingsFileWait();
+    *own = Allow(HeldLately && waitMs > FrameWaitMs ? FrameWaitMs : waitMs);
+    return ReadBackWait.leftMs > own->leftMs ? &ReadBackWait : own;
+}
+
 void ReadKeyFromFile(const char* section, const char* key, const char* def, char* buffer, size_t size)
 {
+    Patience own;
+    if (LookBeforeReading(SettingsFilePath, ReadWait(&own)) == FileUnreadable) {
+        FailedReads++;
+        snprintf(buffer, size, "%s", def ? def : "");
+        return;
+    }
     GetPrivateProfileStringA(section, key, def, buffer, (DWORD)size, SettingsFilePath);
+    EndLook();
 }
 
 size_t ReadSectionFromFile(const char* section, char* buffer, size_t size)
 {
-    return GetPrivateProfileSectionA(section, buffer, (DWORD)size, SettingsFilePath);
+    Patience own;
+    if (LookBeforeReading(SettingsFilePath, ReadWait(&own)) == FileUnreadable) {
+        FailedReads++;
+        buffer[0] = buffer[1] = '\0';
+        return 0;
+    }
+    size_t length = GetPrivateProfileSectionA(section, buffer, (DWORD)size, SettingsFilePath);
+    EndLook();
+    return length;
 }
 
-/* The platform's functions keep no copy Kestrin could ask for. */
+/* The platform's functions keep no copy Kestrin could ask for. The last
+ * read of a load: a change's read-back ends with it. */
 size_t ReadKeptSectionFromFile(const char* section, char* buffer, size_t size)
 {
-    return ReadSectionFromFile(section, buffer, size);
+    size_t length = ReadSectionFromFile(section, buffer, size);
+    ReadBackWait = Allow(0);
+    return length;
 }
 
 /* The platform's writes change the file in place, part by part: a change
@@ -36,69 +169,208 @@ bool ChangeWritesFileItself(bool wholeNewFile)
     return false;
 }
 
-static unsigned long CopySequence;
+/* Finds the file a change replaces: the settings file itself, or the file
+ * a symbolic link in its place names (as the system resolves it), and
+ * whether other names share it. A path the system cannot resolve, or one
+ * too long to name in the platform's limit, is replaced as it is. */
+static void FindTarget()
+{
+    snprintf(Target, sizeof Target, "%s", SettingsFilePath);
+    TargetShared = false;
+    HANDLE h = CreateFileA(SettingsFilePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(h, &info))
+        TargetShared = info.nNumberOfLinks > 1;
+    char final[PathBufferSize + 16];
+    DWORD n = GetFinalPathNameByHandleA(h, final, sizeof final, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(h);
+    if (n == 0 || n >= sizeof final)
+        return;
+    const char* name = final;
+    char unc[sizeof final];
+    if (strncmp(name, "\\\\?\\UNC\\", 8) == 0) {
+        snprintf(unc, sizeof unc, "\\\\%s", name + 8);
+        name = unc;
+    } else if (strncmp(name, "\\\\?\\", 4) == 0) {
+        name += 4;
+    }
+    if (strlen(name) < sizeof Target)
+        snprintf(Target, sizeof Target, "%s", name);
+}
+
+/* The length of path's folder part with its last separator. */
+static size_t FolderPart(const char* path)
+{
+    const char* back = strrchr(path, '\\');
+    const char* forward = strrchr(path, '/');
+    const char* last = back > forward ? back : forward;
+    return last ? (size_t)(last - path + 1) : 0;
+}
+
+/* Deleted, even with the read-only attribute, the pause of another
+ * program's open waited out until the deadline. True when it is gone. */
+static bool DeleteWithin(const char* name, Patience* wait)
+{
+    for (;;) {
+        SetFileAttributesA(name, FILE_ATTRIBUTE_NORMAL);
+        if (DeleteFileA(name))
+            return true;
+        DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return true;
+        if (!Momentary(error) || !PauseWithin(wait))
+            return false;
+    }
+}
 
 void RemoveChangeCopy(const char* copy)
 {
-    /* Even when it took the read-only attribute of the file. */
-    SetFileAttributesA(copy, FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(copy);
+    /* A scanner may look at a new file the moment it is made; the copy is
+     * still removed, with a wait of its own. */
+    Patience own = Allow(CommandWaitMs);
+    DeleteWithin(copy, &own);
 }
 
-/* A name of this process's own beside the file, in the form that
- * RemoveStaleTemporaries knows, made with nothing else in its place. With
- * the file there, the copy starts as the file byte for byte (the read-only
- * attribute too, so such a file is still never written); without it, as
- * an empty file. */
+/* The copy beside the file it replaces, under this process's short name
+ * (see IsShortSettingsTemporary), made anew: a name of this process's
+ * number is its own, so whatever stands there is an earlier copy of it.
+ * With the file there, the copy starts as the file byte for byte; without
+ * it, as an empty file. A read-only file gets no copy: it is never
+ * written. */
 bool MakeChangeCopy(bool wholeNewFile, char* copy, size_t size)
 {
-    bool fileThere = GetFileAttributesA(SettingsFilePath) != INVALID_FILE_ATTRIBUTES && !wholeNewFile;
-    for (int attempt = 0; attempt < 100; attempt++) {
-        int n = snprintf(copy, size, "%s.kestrin-%lx-%lx", SettingsFilePath,
-                         (unsigned long)GetCurrentProcessId(), ++CopySequence);
-        if (n < 0 || (size_t)n >= size)
-            return false;
-        if (fileThere) {
-            if (CopyFileA(SettingsFilePath, copy, TRUE))
-                return true;
-        } else {
-            HANDLE h = CreateFileA(copy, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
-            if (h != INVALID_HANDLE_VALUE) {
-                CloseHandle(h);
-                return true;
-            }
-        }
-        DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-            /* A copy cut short (a full disk) is this process's own. */
-            RemoveChangeCopy(copy);
-            return false;
-        }
-    }
-    return false;
-}
-
-/* The copy's bytes on the disk, then the copy in the file's place in one
- * move that returns only once it is on the disk. */
-bool PutChangeCopyInPlace(const char* copy)
-{
-    HANDLE h = CreateFileA(copy, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, NULL);
-    if (h == INVALID_HANDLE_VALUE)
+    FindTarget();
+    ChangeWait = Allow(CommandWaitMs);
+    ReadBackWait = Allow(0);
+    DWORD attributes = GetFileAttributesA(Target);
+    bool fileThere = attributes != INVALID_FILE_ATTRIBUTES && !wholeNewFile;
+    if (fileThere && (attributes & FILE_ATTRIBUTE_READONLY))
         return false;
-    BOOL flushed = FlushFileBuffers(h);
-    CloseHandle(h);
-    return flushed && MoveFileExA(copy, SettingsFilePath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    size_t folder = FolderPart(Target);
+    int n = snprintf(copy, size, "%.*s~KS%08lX", (int)folder, Target, (unsigned long)GetCurrentProcessId());
+    if (n < 0 || (size_t)n >= size || (size_t)n >= PathBufferSize)
+        return false;
+    if (!DeleteWithin(copy, &ChangeWait))
+        return false;
+    for (;;) {
+        bool made;
+        if (fileThere) {
+            /* The file held open meanwhile, as for a read. */
+            if (LookBeforeReading(Target, &ChangeWait) != FileReadable) {
+                EndLook();
+                return false;
+            }
+            made = CopyFileA(Target, copy, FALSE) != 0;
+            DWORD error = GetLastError();
+            EndLook();
+            SetLastError(error);
+        } else {
+            HANDLE h = CreateFileA(copy, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+            made = h != INVALID_HANDLE_VALUE;
+            if (made)
+                CloseHandle(h);
+        }
+        if (made)
+            return true;
+        DWORD error = GetLastError();
+        /* A copy cut short (a full disk) is this process's own. */
+        RemoveChangeCopy(copy);
+        if (!Momentary(error) || !PauseWithin(&ChangeWait))
+            return false;
+    }
 }
 
+/* A write the platform refused because another program opened the copy
+ * (a scanner at a new file) is made again. */
 bool WriteKeyInto(const char* target, const char* section, const char* key, const char* value)
 {
-    return WritePrivateProfileStringA(section, key, value, target) != 0;
+    for (;;) {
+        SetLastError(0);
+        if (WritePrivateProfileStringA(section, key, value, target))
+            return true;
+        if (!Momentary(GetLastError()) || !PauseWithin(&ChangeWait))
+            return false;
+    }
 }
 
 bool WriteSectionInto(const char* target, const char* section, const char* keyList)
 {
-    return WritePrivateProfileSectionA(section, keyList, target) != 0;
+    for (;;) {
+        SetLastError(0);
+        if (WritePrivateProfileSectionA(section, keyList, target))
+            return true;
+        if (!Momentary(GetLastError()) || !PauseWithin(&ChangeWait))
+            return false;
+    }
+}
+
+/* Opened, another program's hold of a moment waited out. */
+static HANDLE OpenWithin(const char* name, DWORD access, DWORD disposition, Patience* wait)
+{
+    for (;;) {
+        HANDLE h = CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                               disposition, FILE_ATTRIBUTE_NORMAL, NULL);
+        if (h != INVALID_HANDLE_VALUE || !Momentary(GetLastError()) || !PauseWithin(wait))
+            return h;
+    }
+}
+
+/* The copy's bytes over the file itself, for a file other names share: a
+ * move would leave them on the old one. Under the lock, as careful
+ * editors write such a file: over the old bytes, the rest cut off, on
+ * the disk before the copy goes. */
+static bool CopyIntoTarget(const char* copy)
+{
+    HANDLE from = OpenWithin(copy, GENERIC_READ, OPEN_EXISTING, &ChangeWait);
+    if (from == INVALID_HANDLE_VALUE)
+        return false;
+    HANDLE to = OpenWithin(Target, GENERIC_WRITE, OPEN_EXISTING, &ChangeWait);
+    if (to == INVALID_HANDLE_VALUE) {
+        CloseHandle(from);
+        return false;
+    }
+    bool ok = true;
+    char part[4096];
+    DWORD got = 0;
+    while (ok && ReadFile(from, part, sizeof part, &got, NULL) && got > 0) {
+        DWORD put = 0;
+        ok = WriteFile(to, part, got, &put, NULL) && put == got;
+    }
+    ok = ok && SetEndOfFile(to) && FlushFileBuffers(to);
+    CloseHandle(to);
+    CloseHandle(from);
+    return ok;
+}
+
+/* The copy's bytes on the disk, then the copy in the file's place in one
+ * move that returns only once it is on the disk; the reads that follow
+ * may wait out a hold as the change did. */
+bool PutChangeCopyInPlace(const char* copy)
+{
+    HANDLE h = OpenWithin(copy, GENERIC_WRITE, OPEN_EXISTING, &ChangeWait);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    BOOL flushed = FlushFileBuffers(h);
+    CloseHandle(h);
+    if (!flushed)
+        return false;
+    bool placed;
+    if (TargetShared) {
+        placed = CopyIntoTarget(copy);
+        if (placed)
+            RemoveChangeCopy(copy);
+    } else {
+        for (;;) {
+            placed = MoveFileExA(copy, Target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+            if (placed || !Momentary(GetLastError()) || !PauseWithin(&ChangeWait))
+                break;
+        }
+    }
+    ReadBackWait = Allow(CommandWaitMs);
+    return placed;
 }
 
 /* True while the process that made a temporary may still be at work on
@@ -116,28 +388,43 @@ static bool ProcessRunning(unsigned long process)
     return running;
 }
 
-void RemoveStaleTemporaries()
+/* Every temporary of a client no longer running in the folder of file
+ * (a full name): the copies of this build, and the longer names of the
+ * INI layer and of earlier builds, which start with the file's name. */
+static void RemoveStaleIn(const char* file)
 {
-    if (SettingsFilePath[0] == '\0' || SettingsLockDepth() == 0)
+    size_t folderLength = FolderPart(file);
+    const char* name = file + folderLength;
+    char pattern[PathBufferSize + 4];
+    int n = snprintf(pattern, sizeof pattern, "%.*s*", (int)folderLength, file);
+    if (n < 0 || (size_t)n >= sizeof pattern)
         return;
-    char pattern[PathBufferSize + 16];
-    snprintf(pattern, sizeof pattern, "%s.kestrin-*", SettingsFilePath);
-    size_t folderLength = SettingsFolderLength();
-    const char* file = SettingsFilePath + folderLength;
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern, &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
     do {
         unsigned long process;
-        if (!IsSettingsTemporary(found.cFileName, file, &process) || ProcessRunning(process))
+        bool ours = IsShortSettingsTemporary(found.cFileName, &process) ||
+                    IsSettingsTemporary(found.cFileName, name, &process);
+        if (!ours || ProcessRunning(process))
             continue;
         char stale[PathBufferSize + MAX_PATH];
-        snprintf(stale, sizeof stale, "%.*s%s", (int)folderLength, SettingsFilePath, found.cFileName);
+        snprintf(stale, sizeof stale, "%.*s%s", (int)folderLength, file, found.cFileName);
         SetFileAttributesA(stale, FILE_ATTRIBUTE_NORMAL);
         DeleteFileA(stale);
     } while (FindNextFileA(search, &found));
     FindClose(search);
+}
+
+void RemoveStaleTemporaries()
+{
+    if (SettingsFilePath[0] == '\0' || SettingsLockDepth() == 0)
+        return;
+    RemoveStaleIn(SettingsFilePath);
+    FindTarget();
+    if (_stricmp(Target, SettingsFilePath) != 0)
+        RemoveStaleIn(Target);
 }
 
 void SettingsRelease()
@@ -153,10 +440,33 @@ void SettingsForgetFile()
 {
 }
 
-/* The platform's reads do not tell an unreadable file from a missing one. */
 unsigned long SettingsFailedReads()
 {
-    return 0;
+    return FailedReads;
+}
+
+/* The content stamp of the file read whole, with every sharing; false
+ * when it could not be (held, or it changed size meanwhile). */
+static bool StampContent(SettingsStamp* stamp)
+{
+    HANDLE h = CreateFileA(SettingsFilePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    char part[ContentStampPart];
+    uint64_t hash = ContentStampStart;
+    int64_t total = 0;
+    DWORD got = 0;
+    BOOL ok;
+    while ((ok = ReadFile(h, part, sizeof part, &got, NULL)) && got > 0) {
+        hash = FoldIntoContentStamp(hash, part, got);
+        total += got;
+    }
+    CloseHandle(h);
+    if (!ok || total != stamp->size)
+        return false;
+    stamp->content = hash;
+    return true;
 }
 
 void LookAtSettingsFile(SettingsStamp* stamp)
@@ -176,4 +486,6 @@ void LookAtSettingsFile(SettingsStamp* stamp)
     GetSystemTimeAsFileTime(&now);
     int64_t nowTicks = (int64_t)(((uint64_t)now.dwHighDateTime << 32) | now.dwLowDateTime);
     stamp->recent = stamp->modified > nowTicks - RecentSeconds * 10000000;
+    if (stamp->modified > nowTicks && stamp->regular)
+        stamp->hashed = StampContent(stamp);
 }

@@ -150,3 +150,20 @@ bool IniRenameOver(const char* from, const char* to)
 {
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
+
+/* The C runtime's descriptor on the file itself, written over and cut. */
+bool IniWriteInPlace(const char* native, const char* text, size_t length)
+{
+    int fd = _open(native, _O_WRONLY | _O_BINARY);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < length;) {
+        size_t part = length - done > (size_t)INT_MAX ? (size_t)INT_MAX : length - done;
+        int n = _write(fd, text + done, (unsigned)part);
+        ok = n > 0;
+        done += ok ? (size_t)n : 0;
+    }
+    ok = ok && _chsize_s(fd, (__int64)length) == 0 && _commit(fd) == 0;
+    return _close(fd) == 0 && ok;
+}
