@@ -135,6 +135,13 @@ void PluginTest::SetIni(const std::string& lfText)
         crlf += c;
     }
     WriteFile(iniPath(), crlf);
+    /* Saved a while ago, as a player's edit is by the time the next step
+     * comes: a file written in the last moments may be an editor's save
+     * caught half-way, which a load leaves for later (tests of such saves
+     * write the file themselves). */
+    std::error_code ignored;
+    std::filesystem::last_write_time(iniPath(), std::filesystem::file_time_type::clock::now() - std::chrono::hours(1),
+                                     ignored);
 }
 
 std::vector<std::string> PluginTest::Chat() const

@@ -24,6 +24,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <chrono>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -640,6 +642,11 @@ Loaded LoadBySection(const std::string& path)
     /* Each load as a client's first: what is compared is how the file is
      * read, not what a client that saw the file vanish keeps. */
     ForgetLoadHistory();
+    /* A file saved a while ago: one written the moment before may be a
+     * save caught half-way, which a load leaves for later. */
+    std::error_code ignored;
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1),
+                                     ignored);
     LoadSettings();
     Loaded l;
     /* Each flag the suites expect, found by its key in the plug-in's
