@@ -16,6 +16,7 @@
 #if defined(_WIN32)
 #  include <windows.h>
 #else
+#  include <fcntl.h>
 #  include <sys/stat.h>
 #  include <unistd.h>
 #endif
@@ -24,8 +25,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <chrono>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -589,9 +588,18 @@ void RemoveFile(const std::string& path)
 }
 /* A hand edit of the same size within one tick of the clock is not told
  * apart by the file's identity; the copy kept is dropped instead. */
-void SeenAsChanged(const std::string&)
+/* Also dated an hour back, as a file saved a while ago: one written the
+ * moment before may be a save caught half-way, which a load leaves for
+ * later. */
+void SeenAsChanged(const std::string& path)
 {
     IniForget();
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return;
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_sec -= 3600;
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 /* The native layer keeps one parsed file, never the text form of another. */
 void SettleProfileCache(const std::string&) {}
@@ -642,11 +650,6 @@ Loaded LoadBySection(const std::string& path)
     /* Each load as a client's first: what is compared is how the file is
      * read, not what a client that saw the file vanish keeps. */
     ForgetLoadHistory();
-    /* A file saved a while ago: one written the moment before may be a
-     * save caught half-way, which a load leaves for later. */
-    std::error_code ignored;
-    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1),
-                                     ignored);
     LoadSettings();
     Loaded l;
     /* Each flag the suites expect, found by its key in the plug-in's
