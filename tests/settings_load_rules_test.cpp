@@ -64,7 +64,12 @@ TEST_F(LoadRules, AFileJustEmptiedIsLeftUntilItHasStood)
     EXPECT_EQ(Ini(), "");
     EXPECT_EQ(StatusOf("AutoAcceptEveryone"), test::StatusLine("AutoAcceptEveryone", false));
 
+    /* Stood by its time; a frame sees it so once and leaves it (the system
+     * gives a file just emptied its new time a moment after its size), a
+     * command looks again after a short wait of its own and takes it. */
     test::DateBack(iniPath());
+    EXPECT_EQ(StrangerTrade(), std::vector<std::string>({Popup}));
+    EXPECT_EQ(Say("/autotrade reload"), std::vector<std::string>({"\arKestrin\aw::\ayReloading options."}));
     EXPECT_EQ(StrangerTrade(), std::vector<std::string>({Accept})) << "an empty file: every option at its default";
     EXPECT_EQ(Ini(), test::NormalIni());
     EXPECT_EQ(NameCount(), test::NameCountLine(0));
@@ -103,7 +108,7 @@ TEST_F(LoadRules, AStartOnAFileJustEmptiedKeepsEveryOptionOff)
     EXPECT_EQ(StrangerTrade(), std::vector<std::string>({Popup}));
     EXPECT_EQ(Ini(), "");
     test::DateBack(iniPath());
-    Frame();
+    Type("/autotrade reload");
     EXPECT_EQ(Status(), test::StatusLines());
     EXPECT_EQ(Ini(), test::NormalIni());
 }

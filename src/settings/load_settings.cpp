@@ -5,6 +5,7 @@
 
 #include "settings/always_trade_list.h"
 #include "settings/option_table.h"
+#include "settings/settings_clock.h"
 #include "settings/settings_file.h"
 #include "settings/settings_lock.h"
 #include "settings/settings_section.h"
@@ -50,7 +51,16 @@ static struct {
     bool keptTold;     /* the player was told of this run of loads kept for the same reason */
     unsigned long notices; /* lines told of kept loads, ever; a change tells only when none was */
     bool noFileAtChange; /* the change's look found no file */
+    bool emptySeen;    /* emptyLook holds an empty file a load left alone */
+    bool emptyWaiting; /* the last load left it for that reason alone */
+    SettingsStamp emptyLook; /* that file, as the first load to leave it saw it */
+    uint64_t emptySince; /* when (SettingsClockMs) */
 } History;
+
+/* How long an empty file with an old time must be seen unchanged before a
+ * load takes it: the system sets the size of a file emptied for a save a
+ * moment before its time, so for that moment it looks empty and old. */
+enum { EmptySettleMs = 50 };
 
 /* True when the first four characters are TRUE in any ASCII case. */
 static bool ReadsAsTrue(const char* value)
@@ -153,6 +163,21 @@ static bool KnownFile(const SettingsStamp* now)
     return SameSettingsStamp(now, &History.taken);
 }
 
+/* An empty file with an old time has stood only once this client has
+ * seen it so, unchanged, for EmptySettleMs: the first sighting starts the
+ * count. */
+static bool EmptyHasStood(const SettingsStamp* now)
+{
+    uint64_t clock = SettingsClockMs();
+    if (!History.emptySeen || !SameLook(now, &History.emptyLook)) {
+        History.emptySeen = true;
+        History.emptyLook = *now;
+        History.emptySince = clock;
+        return false;
+    }
+    return clock - History.emptySince >= EmptySettleMs;
+}
+
 /* The file a load has just read may be a save caught half-way: it changed
  * while it was read; or, while it is newer than the file clock's step
  * (recent), it is empty, or it is cut short: it lacks a flag in normal
@@ -163,12 +188,19 @@ static bool KnownFile(const SettingsStamp* now)
  * no look tells a file written in place from one replaced on every
  * system.) A file this client has just written itself is whole. Once a
  * file has stood for the file clock's step, it is what the player saved,
- * even when it is empty. */
+ * even when it is empty (an empty one once it has also stood in this
+ * client's sight: EmptyHasStood). */
 static bool CaughtMidSave(const SettingsStamp* before, const SettingsStamp* after, bool own)
 {
     if (!SameLook(before, after))
         return true;
-    if (own || !after->exists || !after->recent)
+    if (own || !after->exists)
+        return false;
+    if (after->size == 0 && !after->recent) {
+        History.emptyWaiting = !EmptyHasStood(after);
+        return History.emptyWaiting;
+    }
+    if (!after->recent)
         return false;
     if (after->size == 0)
         return true;
@@ -259,6 +291,7 @@ static void TakeFile(const TradeOptionsRecord* read, bool namesRead, const Setti
 static void LoadFile(bool own, const TradeOptionsRecord* changedFrom)
 {
     History.started = true;
+    History.emptyWaiting = false;
     SettingsStamp before;
     LookAtSettingsFile(&before);
     if (!before.exists && History.fileFound) {
@@ -302,6 +335,18 @@ void LoadHeldSettings()
     LoadFile(false, NULL);
     if (History.kept == KeptNothing)
         History.startPending = false;
+}
+
+/* A load for a command or InitializePlugin, which may wait: an empty file
+ * with an old time, seen so for the first time, is looked at again after
+ * EmptySettleMs. */
+static void LoadHeldForCommand()
+{
+    LoadHeldSettings();
+    if (History.kept == KeptMidSave && History.emptyWaiting) {
+        PauseSettingsMs(EmptySettleMs);
+        LoadHeldSettings();
+    }
 }
 
 void LoadChangeBack(const TradeOptionsRecord* optionsBefore)
@@ -356,14 +401,14 @@ void LoadSettings()
             TellSettingsBusy();
         return;
     }
-    LoadHeldSettings();
+    LoadHeldForCommand();
     if (History.kept == KeptMidSave)
         TellKept(KeptMidSave);
     EndSettingsWork();
 }
 
-/* The load InitializePlugin makes, or the one it left for later. False
- * when another client holds the lock. */
+/* The load InitializePlugin makes, or the one it left for later (which,
+ * on a frame, does not wait). False when another client holds the lock. */
 static bool LoadAtStart(int waitMs)
 {
     if (!BeginSettingsWork(waitMs)) {
@@ -372,7 +417,10 @@ static bool LoadAtStart(int waitMs)
         LoadWithoutFolder();
         return true;
     }
-    LoadHeldSettings();
+    if (waitMs == FrameWaitMs)
+        LoadHeldSettings();
+    else
+        LoadHeldForCommand();
     EndSettingsWork();
     return true;
 }
@@ -436,13 +484,13 @@ bool BringSettingsUpToDate()
     LookAtSettingsFile(&now);
     History.noFileAtChange = !now.exists;
     if (History.startPending) {
-        LoadHeldSettings();
+        LoadHeldForCommand();
         History.noFileAtChange = History.kept == KeptNothing && !History.taken.exists;
     } else if (History.started && History.noFileAtChange) {
         /* Memory stands for the file; the change writes it whole. */
         return true;
     } else if (History.kept != KeptNothing || !KnownFile(&now)) {
-        LoadHeldSettings();
+        LoadHeldForCommand();
     }
     if (History.kept != KeptNothing && History.notices == notices)
         TellKept(History.kept);
