@@ -301,19 +301,22 @@ TEST_F(FrameCost, EachCommandLooksOnceAndRewritesOnlyWhatChanges)
      * and after, the read (open, fstat) and one look for both sections. A
      * change adds the look that brings memory up to date, its rewrite, and
      * the read-back of the file from the disk; a refused add that look and
-     * nothing else. */
+     * nothing else. The first change finds the file as a load left it,
+     * written in the last moments, and loads it again; each later one finds
+     * it as its own change left it and goes straight to the rewrite (which
+     * then reads the file itself: open, fstat). */
     const Case cases[] = {
         {"/autotrade reload", 8, 1, 0, false},
         {"/autotrade load", 8, 1, 0, false},
         {"/autotrade report", 18, 3, 1, true},
-        {"/autotrade off", 18, 3, 1, true},
-        {"/autotrade on", 18, 3, 1, true},
-        {"/autotrade on", 15, 2, 0, false}, /* already on: the write changes nothing */
-        {"/autotrade delay 20", 18, 3, 1, true},
+        {"/autotrade off", 15, 3, 1, true},
+        {"/autotrade on", 15, 3, 1, true},
+        {"/autotrade on", 12, 2, 0, false}, /* already on: the write changes nothing */
+        {"/autotrade delay 20", 15, 3, 1, true},
         {"/autotrade delay 900", 8, 1, 0, false},
         {"/autotrade remove name50", 18, 3, 1, true},
-        {"/autotrade Newcomer", 18, 3, 1, true},
-        {"/autotrade Newcomer", 9, 1, 0, false}, /* already on the list */
+        {"/autotrade Newcomer", 15, 3, 1, true},
+        {"/autotrade Newcomer", 4, 0, 0, false}, /* already on the list */
         {"/autotrade list", 0, 0, 0, false},
         {"/autotrade help", 0, 0, 0, false},
     };
@@ -350,13 +353,14 @@ TEST_F(FrameCost, TheFirstLoadReadsOnceAndWritesOnlyFlagsNotInNormalForm)
         test::MissingFlagLines({"ReportTradeReject", "EchoTradeInfo", "AllowGoldandLowerDump", "AutoReject"});
     const unsigned long missing = (unsigned long)std::count(lacking.begin(), lacking.end(), '\n');
     const unsigned long flags = (unsigned long)test::ExpectedFlags().size();
-    /* Each rewrite adds 4 file calls, an open and a rename to the load's. */
+    /* Each rewrite adds 4 file calls, an open and a rename to the load's,
+     * and a load that rewrites looks once more at what it wrote. */
     const Case cases[] = {
         {true, normal + "AutoDelay=12\n", 8, 1, 0},
-        {true, lowered, 12, 2, 1},
+        {true, lowered, 13, 2, 1},
         {true, "ReportTradeReject=TRUE\nEchoTradeInfo=FALSE\nAllowGoldandLowerDump=TRUE\nAutoReject=\"TRUE\"\n",
-         8 + 4 * (missing + 1), 1 + missing + 1, missing + 1},
-        {false, "", 6 + 4 * flags, flags, flags}, /* no file: every flag created one by one */
+         9 + 4 * (missing + 1), 1 + missing + 1, missing + 1},
+        {false, "", 7 + 4 * flags, flags, flags}, /* no file: every flag created one by one */
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file ? c.settings : "no file");

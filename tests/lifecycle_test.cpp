@@ -130,8 +130,12 @@ TEST_F(Lifecycle, OverlongSettingsDirectoryTouchesNoFile)
     for (auto& e : std::filesystem::directory_iterator(std::filesystem::path(deep).parent_path()))
         parent.push_back(e.path().filename().string());
     EXPECT_EQ(parent.size(), 1u) << "no file beside the settings directory either";
-    /* Defaults stand: every flag at its default, no delay, an empty list. */
-    EXPECT_EQ(Status(), test::StatusLines());
+    /* The start-up state stands, never the defaults (which would accept
+     * everyone): every flag off, no delay, an empty list. */
+    test::FlagValues off;
+    for (const test::ExpectedFlag& f : test::ExpectedFlags())
+        off[f.key] = false;
+    EXPECT_EQ(Status(), test::StatusLines(off));
 }
 
 TEST_F(Lifecycle, UnterminatedSettingsDirectoryIsRefused)

@@ -7,6 +7,9 @@
 #  include <windows.h>
 #endif
 #include <sys/stat.h>
+#if !defined(_WIN32)
+#  include <fcntl.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -44,6 +47,34 @@ void WriteFile(const std::string& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
+}
+
+void DateBack(const std::string& path)
+{
+#if defined(_WIN32)
+    HANDLE h = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    FILETIME written;
+    if (GetFileTime(h, NULL, NULL, &written)) {
+        ULARGE_INTEGER t;
+        t.LowPart = written.dwLowDateTime;
+        t.HighPart = written.dwHighDateTime;
+        t.QuadPart -= 36000000000ull; /* an hour in 100 ns */
+        written.dwLowDateTime = t.LowPart;
+        written.dwHighDateTime = t.HighPart;
+        SetFileTime(h, NULL, NULL, &written);
+    }
+    CloseHandle(h);
+#else
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return;
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_sec -= 3600;
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+#endif
 }
 
 bool FileExists(const std::string& path)
@@ -135,6 +166,13 @@ void PluginTest::SetIni(const std::string& lfText)
         crlf += c;
     }
     WriteFile(iniPath(), crlf);
+    /* Saved a while ago, as a player's edit is by the time the next step
+     * comes: a file written in the last moments may be an editor's save
+     * caught half-way, which a load leaves for later (tests of such saves
+     * write the file themselves). An hour before its own time, so each
+     * edit still has a time of its own (the platform's functions know an
+     * unchanged file by it). */
+    DateBack(iniPath());
 }
 
 std::vector<std::string> PluginTest::Chat() const

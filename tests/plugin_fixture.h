@@ -30,6 +30,9 @@ private:
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text);
+/* Dates the file's modification time an hour back from its own: a file
+ * saved a while ago, and still with a time of its own. */
+void DateBack(const std::string& path);
 bool FileExists(const std::string& path);
 /* The text with CRLF line ends turned into LF, for readable expectations. */
 std::string Lf(const std::string& text);

@@ -163,7 +163,9 @@ TEST_F(ProfileCallCost, TheFirstLoadReadsEachSectionOnce)
 }
 
 /* Each command with 100 names on a settled file: two section reads for
- * its load, and one write for what it stores. */
+ * a load, and one write for what it stores; a change reads back Settings,
+ * and Names too only when Settings shows no change (a change of the list,
+ * or a delay refused, which loads the whole file). */
 TEST_F(ProfileCallCost, EachCommandReadsTwoSectionsAndWritesWhatItStores)
 {
     struct Case {
@@ -172,10 +174,10 @@ TEST_F(ProfileCallCost, EachCommandReadsTwoSectionsAndWritesWhatItStores)
     };
     const Case cases[] = {
         {"/autotrade reload", {0, 2, 0, 0}},
-        {"/autotrade report", {0, 2, 1, 0}},
-        {"/autotrade off", {0, 2, 1, 0}},
-        {"/autotrade on", {0, 2, 1, 0}},
-        {"/autotrade delay 30", {0, 2, 1, 0}},
+        {"/autotrade report", {0, 1, 1, 0}},
+        {"/autotrade off", {0, 1, 1, 0}},
+        {"/autotrade on", {0, 1, 1, 0}},
+        {"/autotrade delay 30", {0, 1, 1, 0}},
         {"/autotrade delay 900", {0, 2, 0, 0}},
         {"/autotrade remove " + std::string(8, 'a' + 50 % 26) + "50", {0, 2, 0, 1}},
         {"/autotrade Newcomer", {0, 2, 0, 1}},
@@ -191,6 +193,43 @@ TEST_F(ProfileCallCost, EachCommandReadsTwoSectionsAndWritesWhatItStores)
         std::string before = Ini();
         ExpectCalls(Measure([&] { Type(c.command); }), c.calls);
         EXPECT_EQ(Ini() != before, c.calls.writeKey + c.calls.writeSection > 0) << "the file changes with a write";
+    }
+}
+
+/* A change soon after this client's own change does not load the file
+ * again: the file is as that change left it, which this client knows by
+ * its size and times, although it was written in the last two seconds.
+ * So two changes typed back to back cost what two typed apart cost. */
+TEST_F(ProfileCallCost, AChangeRightAfterItsOwnCostsWhatOneTypedLaterCosts)
+{
+    struct Case {
+        const char* what;
+        std::string first, second;
+        std::vector<std::string> undo; /* back to the file before first */
+    };
+    const Case cases[] = {
+        {"two toggles", "/autotrade report", "/autotrade echo", {"/autotrade report", "/autotrade echo"}},
+        {"a toggle, then a name", "/autotrade gold", "/autotrade Dana", {"/autotrade gold", "/autotrade remove Dana"}},
+        {"a name, then a toggle", "/autotrade Erin", "/autotrade reject", {"/autotrade remove Erin", "/autotrade reject"}},
+        {"a name, then its removal", "/autotrade Finn", "/autotrade remove Finn", {}},
+    };
+    SetIni(Normal() + "[Names]\n" + Names(90, 8)); /* room for the names added */
+    StartCounting();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settle();
+        Type(c.first);
+        Settle();
+        ProfileCalls apart = Measure([&] { Type(c.second); });
+        for (const std::string& u : c.undo)
+            Type(u);
+        Settle();
+        Type(c.first);
+        ProfileCalls backToBack = Measure([&] { Type(c.second); });
+        ExpectCalls(backToBack, {apart.readKey, apart.readSection, apart.writeKey, apart.writeSection});
+        EXPECT_EQ(apart.writeKey + apart.writeSection, 1u) << "the second command is a change";
+        for (const std::string& u : c.undo)
+            Type(u);
     }
 }
 

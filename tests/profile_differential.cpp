@@ -16,6 +16,7 @@
 #if defined(_WIN32)
 #  include <windows.h>
 #else
+#  include <fcntl.h>
 #  include <sys/stat.h>
 #  include <unistd.h>
 #endif
@@ -593,9 +594,18 @@ void RemoveFile(const std::string& path)
 }
 /* A hand edit of the same size within one tick of the clock is not told
  * apart by the file's identity; the copy kept is dropped instead. */
-void SeenAsChanged(const std::string&)
+/* Also dated an hour back, as a file saved a while ago: one written the
+ * moment before may be a save caught half-way, which a load leaves for
+ * later. */
+void SeenAsChanged(const std::string& path)
 {
     IniForget();
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return;
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_sec -= 3600;
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 /* The native layer keeps one parsed file, never the text form of another. */
 void SettleProfileCache(const std::string&) {}

@@ -9,7 +9,9 @@
  * "retry LINE" (typed again, up to 500 times, while the answer is that
  * another client holds the settings file: it changed nothing),
  * "trade NAME" (a trader with one item presses Trade; one frame decides,
- * frames go on until a press kept for its delay lands; the window closes), "touch FILE" and "wait FILE" (meeting points with the
+ * frames go on until a press kept for its delay lands; the window closes),
+ * "trades NAME FILE" (such trades one after another until FILE exists, at
+ * most 60 s), "touch FILE" and "wait FILE" (meeting points with the
  * other client; wait gives up after 60 s), "stop". The log holds one line
  * per chat line ("chat TEXT") and per command line run ("command TEXT").
  * Exit status: 0 played, 2 bad use, 3 a wait ran out, 4 the module failed.
@@ -43,6 +45,36 @@ void Flush(FILE* log)
     }
     fflush(log);
     sim::ClearEvents();
+}
+
+/* A trader with one item presses Trade; one frame decides, frames go on
+ * until a press kept for its delay lands; the window closes. */
+void Trade(sim::PluginModule& module, const std::string& trader)
+{
+    auto commands = [] {
+        size_t n = 0;
+        for (const sim::Event& e : sim::Events())
+            n += e.kind == sim::EventKind::Command;
+        return n;
+    };
+    const size_t before = commands();
+    sim::World& w = sim::Game();
+    sim::OpenTrade(w, trader);
+    w.freeSlots = 20;
+    w.hisSlots[0].present = true;
+    w.hisSlots[0].name = "Gem";
+    w.hisReady = true;
+    sim::AdvanceClock(50);
+    module.OnPulse();
+    /* A press kept for its delay lands within the longest delay, 15 s of
+     * frames; the trade's own window closes it sooner. */
+    for (int f = 0; f < 320 && sim::Game().windowOpen && commands() == before; f++) {
+        sim::AdvanceClock(50);
+        module.OnPulse();
+    }
+    w = sim::World();
+    sim::AdvanceClock(50);
+    module.OnPulse();
 }
 
 } /* namespace */
@@ -85,30 +117,16 @@ int main(int argc, char** argv)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         } else if (word == "trade") {
-            auto commands = [] {
-                size_t n = 0;
-                for (const sim::Event& e : sim::Events())
-                    n += e.kind == sim::EventKind::Command;
-                return n;
-            };
-            const size_t before = commands();
-            sim::World& w = sim::Game();
-            sim::OpenTrade(w, rest);
-            w.freeSlots = 20;
-            w.hisSlots[0].present = true;
-            w.hisSlots[0].name = "Gem";
-            w.hisReady = true;
-            sim::AdvanceClock(50);
-            module.OnPulse();
-            /* A press kept for its delay lands within the longest delay,
-             * 15 s of frames; the trade's own window closes it sooner. */
-            for (int f = 0; f < 320 && sim::Game().windowOpen && commands() == before; f++) {
-                sim::AdvanceClock(50);
-                module.OnPulse();
+            Trade(module, rest);
+        } else if (word == "trades") {
+            size_t blank2 = rest.find(' ');
+            std::string name = rest.substr(0, blank2);
+            std::string until = blank2 == std::string::npos ? "" : rest.substr(blank2 + 1);
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!Exists(until) && std::chrono::steady_clock::now() < deadline) {
+                Trade(module, name);
+                Flush(log);
             }
-            w = sim::World();
-            sim::AdvanceClock(50);
-            module.OnPulse();
         } else if (word == "touch") {
             std::ofstream(rest).put('\n');
         } else if (word == "wait") {

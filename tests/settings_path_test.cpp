@@ -49,10 +49,14 @@ TEST(SettingsPath, WithoutAUsablePathNoFileIsTouched)
         /* The status block: the chat lines after the banner and the
          * first separator. */
         std::vector<std::string> chat = sim::Texts(sim::EventKind::Chat);
-        const std::vector<std::string> defaults = test::StatusLines();
-        ASSERT_GE(chat.size(), defaults.size() + 2);
-        EXPECT_EQ(std::vector<std::string>(chat.begin() + 2, chat.begin() + 2 + (std::ptrdiff_t)defaults.size()), defaults)
-            << "the defaults stand";
+        test::FlagValues off;
+        for (const test::ExpectedFlag& f : test::ExpectedFlags())
+            off[f.key] = false;
+        const std::vector<std::string> startState = test::StatusLines(off);
+        ASSERT_GE(chat.size(), startState.size() + 2);
+        EXPECT_EQ(std::vector<std::string>(chat.begin() + 2, chat.begin() + 2 + (std::ptrdiff_t)startState.size()),
+                  startState)
+            << "the start-up state stands (every option off), never the defaults";
         PluginShutdown();
         PluginDetach();
         std::filesystem::current_path(before);

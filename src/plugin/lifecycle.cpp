@@ -7,7 +7,6 @@
 #include "settings/trade_options.h"
 #include "host/tivmain.h"
 #include "identity/plugin_identity.h"
-#include "text/chat_line.h"
 #include "trade/delayed_press.h"
 #include "trade/trade_watcher.h"
 
@@ -31,11 +30,7 @@ void PluginDetach()
 void PluginInitialize()
 {
     DebugSpewAlways("Initializing %s", PluginName);
-    /* Without a path every change would be told as done and then undone by
-     * the reload that follows it. */
-    if (SettingsFilePath[0] == '\0')
-        WriteChatLine("\ar%s\aw::\ayThe settings folder's name is too long: settings will not be read or saved.",
-                      PluginName);
+    /* Without a usable path this keeps the start-up state and says so. */
     LoadSettingsAtStart();
     AddCommand("/autotrade", AutoTradeCommand, 0, 1, 0);
 }

@@ -8,9 +8,10 @@ void PluginAttach();
 /* Library detach: debug line, then the always-trade list and the parsed
  * settings file are released. */
 void PluginDetach();
-/* Tells the player when there is no usable settings path, loads the
- * settings (or, with the file busy in another client, leaves the load to
- * a later frame), then registers /autotrade. */
+/* Loads the settings (or, with the file busy in another client,
+ * unreadable or in the middle of a save, keeps the start-up state and
+ * leaves the load to a later frame; without a usable settings path keeps
+ * that state and tells the player), then registers /autotrade. */
 void PluginInitialize();
 /* Removes /autotrade and drops a press waiting on its delay. Nothing is
  * saved. */

@@ -5,6 +5,7 @@
 
 #include "settings/always_trade_list.h"
 #include "settings/option_table.h"
+#include "settings/settings_clock.h"
 #include "settings/settings_file.h"
 #include "settings/settings_lock.h"
 #include "settings/settings_section.h"
@@ -19,20 +20,45 @@
  * host's stack. */
 static SettingsSectionRecord Section;
 
-/* Whether the file already holds each flag in normal form: its write would
- * change nothing, so it is not made. */
+/* Whether the file, as the load in progress read it, already holds each
+ * flag in normal form: its write would change nothing, so it is not made. */
 static bool FlagHeldNormal[MaxFlagOptions];
 
-/* What this client knows of its loads. */
-static bool LoadedOnce;           /* InitializePlugin's load has run */
-static SettingsStamp LoadedStamp; /* the file as the last load left it */
-static bool LoadedAFile;          /* a load has found (or made) the file */
-static bool LastLoadFailed;       /* the last load kept what was in memory */
-static bool LastFailureWasGone;
-static bool FailureTold;
-static unsigned long Notices;
-static bool StartPending;         /* InitializePlugin could not have the lock */
-static bool MissingNow;           /* the file, as the look of a change found it */
+/* Why the last load left the options and list in memory as they were. */
+enum KeptReason {
+    KeptNothing,    /* it took the file */
+    KeptFileGone,   /* the file had gone after a load had found it */
+    KeptUnreadable, /* there but not to be read: not a file, a failed or short read, no memory */
+    KeptMidSave     /* caught in the middle of a save, or not yet still (CaughtMidSave) */
+};
+
+/* What this client knows of its loads, read together by every load, by the
+ * frame's look and by the change's look. All zero at load and at unload. */
+static struct {
+    bool started;      /* InitializePlugin's load has run */
+    bool startPending; /* no load has taken the file since InitializePlugin:
+                        * memory holds the start-up state, every frame tries again */
+    bool temporariesCleared; /* the start-up clean-up of other clients' temporaries is done */
+    bool fileFound;    /* a load has found (or made) the file */
+    SettingsStamp taken; /* the file as the last load that took it left it (for
+                          * a gone file, the look that found it gone) */
+    bool takenIsOwn;   /* taken is the file as this client's own write left it:
+                        * a look that finds it so needs no load, even while recent */
+    bool heldNormal[MaxFlagOptions]; /* each flag was in normal form in the taken file */
+    KeptReason kept;   /* why the last load kept memory; KeptNothing when it took the file */
+    bool keptTold;     /* the player was told of this run of loads kept for the same reason */
+    unsigned long notices; /* lines told of kept loads, ever; a change tells only when none was */
+    bool noFileAtChange; /* the change's look found no file */
+    bool emptySeen;    /* emptyLook holds an empty file a load left alone */
+    bool emptyWaiting; /* the last load left it for that reason alone */
+    SettingsStamp emptyLook; /* that file, as the first load to leave it saw it */
+    uint64_t emptySince; /* when (SettingsClockMs) */
+} History;
+
+/* How long an empty file with an old time must be seen unchanged before a
+ * load takes it: the system sets the size of a file emptied for a save a
+ * moment before its time, so for that moment it looks empty and old. */
+enum { EmptySettleMs = 50 };
 
 /* True when the first four characters are TRUE in any ASCII case. */
 static bool ReadsAsTrue(const char* value)
@@ -55,10 +81,9 @@ static bool ReadFlag(int i)
     return set;
 }
 
-/* Every key a load reads, into options and the loaded names; nothing is
- * written and nothing in force changes here. False when a name could not
- * be kept for want of memory. */
-static bool ReadSettingsKeys(TradeOptionsRecord* options)
+/* Every key of Settings a load reads, into options; nothing is written
+ * and nothing in force changes here. */
+static void ReadOptionKeys(TradeOptionsRecord* options)
 {
     ReadSettingsSection("Settings", &Section);
     for (int i = 0; i < FlagOptionCount; i++)
@@ -72,10 +97,16 @@ static bool ReadSettingsKeys(TradeOptionsRecord* options)
         SectionValue(&Section, Options[i].Key, byDefault, value, sizeof value);
         options->*number->Field = NumberFromText(number, value);
     }
+}
 
+/* The names into the loaded names, not yet in force. False when a name
+ * could not be kept for want of memory. */
+static bool ReadNameKeys()
+{
     /* Names as the same look at the file gave Settings: one consistent
      * file per load. */
     ReadKeptSettingsSection("Names", &Section);
+    char value[TextBufferSize];
     ClearLoadedNames();
     bool whole = true;
     for (int i = 0; i < MaxTradeNames; i++) {
@@ -88,92 +119,242 @@ static bool ReadSettingsKeys(TradeOptionsRecord* options)
     return whole;
 }
 
+/* The same options, as far as the read-back of a change needs to know: a
+ * field this misses only costs the read of Names. */
+static bool SameOptions(const TradeOptionsRecord* a, const TradeOptionsRecord* b)
+{
+    for (int i = 0; i < FlagOptionCount; i++)
+        if (a->*FlagOptions[i].Field != b->*FlagOptions[i].Field)
+            return false;
+    for (int i = FlagOptionCount; i < OptionCount; i++)
+        if (a->*Options[i].Number.Field != b->*Options[i].Number.Field)
+            return false;
+    return true;
+}
+
 /* The flags back in normal form, in the table's order; a flag the file
- * already holds so is left alone. All in one change of the file. */
-static void WriteFlagsBack(const TradeOptionsRecord* options)
+ * already holds so is left alone. All in one change of the file. True
+ * when anything was written. */
+static bool WriteFlagsBack(const TradeOptionsRecord* options)
 {
     bool any = false;
     for (int i = 0; i < FlagOptionCount; i++)
         any = any || !FlagHeldNormal[i];
     if (!any)
-        return;
+        return false;
     BeginFileChange(false);
     for (int i = 0; i < FlagOptionCount; i++)
         if (!FlagHeldNormal[i])
             SettingsWriteString("Settings", FlagOptions[i].Key, FlagText(options->*FlagOptions[i].Field));
     EndFileChange();
+    return true;
 }
 
-static void TellKept(bool gone)
+/* Two looks that show the same file, whatever its age. */
+static bool SameLook(const SettingsStamp* a, const SettingsStamp* b)
 {
-    Notices++;
-    if (gone)
+    return a->exists == b->exists && a->regular == b->regular && a->size == b->size &&
+           a->modified == b->modified && a->identity[0] == b->identity[0] && a->identity[1] == b->identity[1];
+}
+
+/* A file this client knows already: as its last load left it (and
+ * settled), or exactly as its own last write left it. */
+static bool KnownFile(const SettingsStamp* now)
+{
+    if (History.takenIsOwn && SameLook(now, &History.taken))
+        return true;
+    return SameSettingsStamp(now, &History.taken);
+}
+
+/* An empty file with an old time has stood only once this client has
+ * seen it so, unchanged, for EmptySettleMs: the first sighting starts the
+ * count. */
+static bool EmptyHasStood(const SettingsStamp* now)
+{
+    uint64_t clock = SettingsClockMs();
+    if (!History.emptySeen || !SameLook(now, &History.emptyLook)) {
+        History.emptySeen = true;
+        History.emptyLook = *now;
+        History.emptySince = clock;
+        return false;
+    }
+    return clock - History.emptySince >= EmptySettleMs;
+}
+
+/* The file a load has just read may be a save caught half-way: it changed
+ * while it was read; or, while it is newer than the file clock's step
+ * (recent), it is empty, or it is cut short: it lacks a flag in normal
+ * form that the taken file held so. An editor that saves in place empties
+ * the file and writes it from the top, so what it has not written yet is
+ * missing; Kestrin's own changes never take a flag out of normal form. (A
+ * file's size cannot tell: another client's change shortens it too, and
+ * no look tells a file written in place from one replaced on every
+ * system.) A file this client has just written itself is whole. Once a
+ * file has stood for the file clock's step, it is what the player saved,
+ * even when it is empty (an empty one once it has also stood in this
+ * client's sight: EmptyHasStood). */
+static bool CaughtMidSave(const SettingsStamp* before, const SettingsStamp* after, bool own)
+{
+    if (!SameLook(before, after))
+        return true;
+    if (own || !after->exists)
+        return false;
+    if (after->size == 0 && !after->recent) {
+        History.emptyWaiting = !EmptyHasStood(after);
+        return History.emptyWaiting;
+    }
+    if (!after->recent)
+        return false;
+    if (after->size == 0)
+        return true;
+    for (int i = 0; i < FlagOptionCount; i++)
+        if (History.heldNormal[i] && !FlagHeldNormal[i])
+            return true;
+    return false;
+}
+
+/* What memory keeps, as the player is told it. */
+static const char* WhatIsKept()
+{
+    return History.startPending ? "every option off until it can be read" : "your options and list, and writing nothing";
+}
+
+static void TellKept(KeptReason why)
+{
+    History.notices++;
+    if (why == KeptFileGone)
         WriteChatLine("\ar%s\aw::\ay%s is gone; keeping your options and list, and writing nothing until it is back.",
                       PluginName, SettingsFilePath);
+    else if (why == KeptMidSave)
+        WriteChatLine("\ar%s\aw::\ay%s is still being written; keeping %s.", PluginName, SettingsFilePath,
+                      WhatIsKept());
     else
-        WriteChatLine("\ar%s\aw::\ayCannot read %s; keeping your options and list, and writing nothing.",
-                      PluginName, SettingsFilePath);
-}
-
-void TellSettingsKept(bool again)
-{
-    if (FailureTold && !again)
-        return;
-    FailureTold = true;
-    TellKept(LastFailureWasGone);
+        WriteChatLine("\ar%s\aw::\ayCannot read %s; keeping %s.", PluginName, SettingsFilePath, WhatIsKept());
 }
 
 void TellSettingsGone()
 {
-    TellKept(true);
+    TellKept(KeptFileGone);
 }
 
-/* Memory kept for a file that could not be loaded; the player told once
- * for a run of such loads. */
-static void KeepForFailedLoad(bool gone, const SettingsStamp* seen)
+/* The line for a settings path that cannot be used at all. */
+static void TellNoSettingsPath()
 {
-    bool streak = LastLoadFailed && LastFailureWasGone == gone;
-    LastLoadFailed = true;
-    LastFailureWasGone = gone;
-    LoadedStamp = *seen;
-    if (!streak)
-        FailureTold = false;
-    TellSettingsKept(false);
+    WriteChatLine("\ar%s\aw::\ayThe settings folder's name is too long: settings will not be read or saved.",
+                  PluginName);
 }
 
-/* A file that is gone after this client had loaded it, or that is there
- * but cannot be read, leaves the options and list as they are and gets no
- * write: writing the defaults would replace the player's list and switch
- * to accepting everyone. Only a first load without any file creates one. */
-void LoadHeldSettings()
+/* Memory kept for a file that could not be taken. A gone or unreadable
+ * file is told once for a run of such loads; a save in progress is over
+ * in a moment, so only a command that meets it tells it. */
+static void KeepMemory(KeptReason why)
 {
-    LoadedOnce = true;
+    if (History.kept != why)
+        History.keptTold = false;
+    History.kept = why;
+    if (why == KeptMidSave || History.keptTold)
+        return;
+    History.keptTold = true;
+    TellKept(why);
+}
+
+/* The file, seen whole and still, into memory; the flags written back
+ * when the file is still enough to be written. */
+static void TakeFile(const TradeOptionsRecord* read, bool namesRead, const SettingsStamp* after, bool own)
+{
+    TradeOptions = *read;
+    if (namesRead)
+        KeepLoadedNames();
+    History.taken = *after;
+    History.takenIsOwn = own;
+    History.fileFound = History.fileFound || after->exists;
+    bool wrote = WriteFlagsBack(read);
+    if (wrote) {
+        LookAtSettingsFile(&History.taken);
+        History.takenIsOwn = true;
+        History.fileFound = History.fileFound || History.taken.exists;
+    }
+    /* As read, not as written: a file whose writes do not read back so
+     * (a second section of the name, an odd form) must not look cut short
+     * at the next load. */
+    for (int i = 0; i < FlagOptionCount; i++)
+        History.heldNormal[i] = FlagHeldNormal[i];
+    History.kept = KeptNothing;
+    History.keptTold = false;
+}
+
+/* One load under a lock already held, looking at the file before and
+ * after it reads. A file that is gone after this client had loaded it,
+ * that is there but cannot be read, or that is caught in the middle of a
+ * save leaves the options and list as they are and gets no write: writing
+ * the defaults would replace the player's list and switch to accepting
+ * everyone. Only a first load without any file creates one. own: the file
+ * is this client's change, just made; changedFrom: read Names only when
+ * Settings differs from it in nothing (NULL: always). */
+static void LoadFile(bool own, const TradeOptionsRecord* changedFrom)
+{
+    History.started = true;
+    History.emptyWaiting = false;
     SettingsStamp before;
     LookAtSettingsFile(&before);
-    bool gone = !before.exists && LoadedAFile;
-    bool unreadable = before.exists && !before.regular;
-    if (!gone && !unreadable) {
-        unsigned long failures = SettingsFailedReads();
-        TradeOptionsRecord read;
-        memset(&read, 0, sizeof read); /* padding too: the record is copied whole */
-        bool whole = ReadSettingsKeys(&read);
-        unreadable = !whole || SettingsFailedReads() != failures;
-        if (!unreadable) {
-            WriteFlagsBack(&read);
-            TradeOptions = read;
-            KeepLoadedNames();
-        } else {
-            ClearLoadedNames();
-        }
+    if (!before.exists && History.fileFound) {
+        History.taken = before;
+        History.takenIsOwn = false;
+        KeepMemory(KeptFileGone);
+        return;
     }
-    if (gone || unreadable) {
-        KeepForFailedLoad(gone, &before);
+    if (before.exists && !before.regular) {
+        KeepMemory(KeptUnreadable);
+        return;
+    }
+    unsigned long failures = SettingsFailedReads();
+    TradeOptionsRecord read;
+    memset(&read, 0, sizeof read); /* padding too: the record is copied whole */
+    ReadOptionKeys(&read);
+    bool namesRead = !changedFrom || SameOptions(&read, changedFrom);
+    bool whole = !namesRead || ReadNameKeys();
+    SettingsStamp after;
+    LookAtSettingsFile(&after);
+    if (!whole || SettingsFailedReads() != failures) {
+        ClearLoadedNames();
+        KeepMemory(KeptUnreadable);
+    } else if (CaughtMidSave(&before, &after, own)) {
+        ClearLoadedNames();
+        KeepMemory(KeptMidSave);
     } else {
-        LookAtSettingsFile(&LoadedStamp);
-        LoadedAFile = LoadedAFile || LoadedStamp.exists;
-        LastLoadFailed = false;
-        FailureTold = false;
+        TakeFile(&read, namesRead, &after, own);
     }
+}
+
+/* A load under a lock already held; the first to take the file after
+ * InitializePlugin ends the start-up state, and the first after it clears
+ * the temporaries of clients stopped in the middle of a change. */
+void LoadHeldSettings()
+{
+    if (History.startPending && !History.temporariesCleared) {
+        RemoveStaleTemporaries();
+        History.temporariesCleared = true;
+    }
+    LoadFile(false, NULL);
+    if (History.kept == KeptNothing)
+        History.startPending = false;
+}
+
+/* A load for a command or InitializePlugin, which may wait: an empty file
+ * with an old time, seen so for the first time, is looked at again after
+ * EmptySettleMs. */
+static void LoadHeldForCommand()
+{
+    LoadHeldSettings();
+    if (History.kept == KeptMidSave && History.emptyWaiting) {
+        PauseSettingsMs(EmptySettleMs);
+        LoadHeldSettings();
+    }
+}
+
+void LoadChangeBack(const TradeOptionsRecord* optionsBefore)
+{
+    LoadFile(true, optionsBefore);
 }
 
 /* What a load gives when the settings folder itself is not there: nothing
@@ -182,11 +363,11 @@ void LoadHeldSettings()
  * load without a file (which could not be written either). */
 static void LoadWithoutFolder()
 {
-    LoadedOnce = true;
-    if (LoadedAFile) {
-        SettingsStamp none;
-        memset(&none, 0, sizeof none);
-        KeepForFailedLoad(true, &none);
+    History.started = true;
+    if (History.fileFound) {
+        memset(&History.taken, 0, sizeof History.taken);
+        History.takenIsOwn = false;
+        KeepMemory(KeptFileGone);
         return;
     }
     TradeOptionsRecord defaults;
@@ -196,12 +377,26 @@ static void LoadWithoutFolder()
     TradeOptions = defaults;
     ClearLoadedNames();
     KeepLoadedNames();
-    memset(&LoadedStamp, 0, sizeof LoadedStamp);
-    LastLoadFailed = false;
+    memset(&History.taken, 0, sizeof History.taken);
+    History.takenIsOwn = false;
+    History.kept = KeptNothing;
+    History.startPending = false;
+}
+
+/* Without a usable settings path nothing is read or written: memory keeps
+ * the start-up state, never the defaults, which would accept everyone
+ * although the file may say otherwise. */
+static bool NoSettingsPath()
+{
+    return SettingsFilePath[0] == '\0';
 }
 
 void LoadSettings()
 {
+    if (NoSettingsPath()) {
+        TellNoSettingsPath();
+        return;
+    }
     if (!BeginSettingsWork(CommandWaitMs)) {
         if (SettingsFolderMissing())
             LoadWithoutFolder();
@@ -209,32 +404,38 @@ void LoadSettings()
             TellSettingsBusy();
         return;
     }
-    LoadHeldSettings();
+    LoadHeldForCommand();
+    if (History.kept == KeptMidSave)
+        TellKept(KeptMidSave);
     EndSettingsWork();
 }
 
-/* The load InitializePlugin makes, or the one it left for later: first
- * the temporaries of clients stopped in the middle of a change. */
+/* The load InitializePlugin makes, or the one it left for later (which,
+ * on a frame, does not wait). False when another client holds the lock. */
 static bool LoadAtStart(int waitMs)
 {
     if (!BeginSettingsWork(waitMs)) {
         if (!SettingsFolderMissing())
             return false;
         LoadWithoutFolder();
-        StartPending = false;
         return true;
     }
-    RemoveStaleTemporaries();
-    LoadHeldSettings();
-    StartPending = false;
+    if (waitMs == FrameWaitMs)
+        LoadHeldSettings();
+    else
+        LoadHeldForCommand();
     EndSettingsWork();
     return true;
 }
 
 void LoadSettingsAtStart()
 {
-    LoadedOnce = true;
-    StartPending = true;
+    History.started = true;
+    if (NoSettingsPath()) {
+        TellNoSettingsPath();
+        return;
+    }
+    History.startPending = true;
     if (!LoadAtStart(StartWaitMs))
         WriteChatLine("\ar%s\aw::\ay%s.ini is busy in another client; all options stay off until it is read.",
                       PluginName, PluginName);
@@ -242,16 +443,16 @@ void LoadSettingsAtStart()
 
 void RetryStartLoad()
 {
-    if (StartPending)
+    if (History.startPending)
         LoadAtStart(FrameWaitMs);
 }
 
-/* One look; no read while the file is as the last load left it. */
+/* One look; no read while the file is as this client knows it. */
 static bool SettingsFileChanged()
 {
     SettingsStamp now;
     LookAtSettingsFile(&now);
-    return !SameSettingsStamp(&now, &LoadedStamp);
+    return !KnownFile(&now);
 }
 
 /* A frame waits for the lock no longer than its small share: while
@@ -261,9 +462,10 @@ void RefreshSettingsIfChanged()
     /* A load left at start was tried by this frame already (PluginPulse
      * runs RetryStartLoad before the watcher); a second try would only
      * wait for the lock again. */
-    if (!LoadedOnce || StartPending)
+    if (!History.started || History.startPending || NoSettingsPath())
         return;
-    if (!SettingsFileChanged())
+    bool retry = History.kept == KeptUnreadable || History.kept == KeptMidSave;
+    if (!retry && !SettingsFileChanged())
         return;
     if (!BeginSettingsWork(FrameWaitMs)) {
         if (SettingsFolderMissing())
@@ -276,33 +478,34 @@ void RefreshSettingsIfChanged()
 
 bool BringSettingsUpToDate()
 {
-    unsigned long notices = Notices;
+    if (NoSettingsPath()) {
+        TellNoSettingsPath();
+        return false;
+    }
+    unsigned long notices = History.notices;
     SettingsStamp now;
     LookAtSettingsFile(&now);
-    MissingNow = !now.exists;
-    if (StartPending) {
-        RemoveStaleTemporaries();
-        StartPending = false;
-        LoadHeldSettings();
-        MissingNow = !LoadedStamp.exists;
-    } else if (LoadedOnce && MissingNow) {
+    History.noFileAtChange = !now.exists;
+    if (History.startPending) {
+        LoadHeldForCommand();
+        History.noFileAtChange = History.kept == KeptNothing && !History.taken.exists;
+    } else if (History.started && History.noFileAtChange) {
         /* Memory stands for the file; the change writes it whole. */
         return true;
-    } else if (LastLoadFailed || !SameSettingsStamp(&now, &LoadedStamp)) {
-        LoadHeldSettings();
+    } else if (History.kept != KeptNothing || !KnownFile(&now)) {
+        LoadHeldForCommand();
     }
-    if (LastLoadFailed && Notices == notices)
-        TellSettingsKept(true);
-    return !LastLoadFailed;
+    if (History.kept != KeptNothing && History.notices == notices)
+        TellKept(History.kept);
+    return History.kept == KeptNothing;
 }
 
-bool SettingsFileMissing()
+bool ChangeFindsNoFile()
 {
-    return MissingNow;
+    return History.noFileAtChange;
 }
 
 void ForgetLoadHistory()
 {
-    memset(&LoadedStamp, 0, sizeof LoadedStamp);
-    LoadedOnce = LoadedAFile = LastLoadFailed = LastFailureWasGone = FailureTold = StartPending = false;
+    memset(&History, 0, sizeof History);
 }

@@ -12,7 +12,10 @@
 #include "identity/plugin_identity.h"
 #include "text/chat_line.h"
 
+/* The change in progress: whether it writes the whole file, and the
+ * options as it began, which its read-back compares with. */
 static bool ChangeIsWhole;
+static TradeOptionsRecord OptionsBefore;
 
 bool BeginSettingsChange()
 {
@@ -52,7 +55,8 @@ static void WriteWholeMemory()
 
 void StartChangeWrites()
 {
-    ChangeIsWhole = SettingsFilePath[0] != '\0' && SettingsFileMissing();
+    ChangeIsWhole = SettingsFilePath[0] != '\0' && ChangeFindsNoFile();
+    OptionsBefore = TradeOptions;
     BeginFileChange(ChangeIsWhole);
     if (ChangeIsWhole)
         WriteWholeMemory();
@@ -62,9 +66,10 @@ void FinishChangeWrites()
 {
     bool stored = EndFileChange();
     /* Read back from the disk, not from what the layer kept of its own
-     * write. */
+     * write; only the section the change shows in, unless it wrote the
+     * whole file. */
     SettingsForgetFile();
-    LoadHeldSettings();
+    LoadChangeBack(ChangeIsWhole ? NULL : &OptionsBefore);
     if (stored && ChangeIsWhole)
         WriteChatLine("\ar%s\aw::\ay%s was gone; wrote it again from your options and list.", PluginName,
                       SettingsFilePath);

@@ -13,8 +13,9 @@
 /* Opens a change that the player asked for: the lock with a command's
  * wait, and the options and list brought up to the file as it is now.
  * False, with the player told in one line, when the change is refused:
- * another client holds the file, it cannot be read, or its folder is
- * gone. After true, EndSettingsChange closes it. */
+ * another client holds the file, it cannot be read, it is in the middle of
+ * a save, its folder is gone, or there is no usable settings path. After
+ * true, EndSettingsChange closes it. */
 bool BeginSettingsChange();
 void EndSettingsChange();
 
@@ -22,9 +23,11 @@ void EndSettingsChange();
  * written first (options and list), so nothing is lost, and the player is
  * told so. */
 void StartChangeWrites();
-/* Puts the change in the file's place and loads the file back, so memory
- * holds what the file now holds: the change's caller then tells the player
- * it was made only when memory shows it. */
+/* Puts the change in the file's place and reads back what it changed (the
+ * section that shows it; both for a whole new file), so memory holds what
+ * the file now holds: the change's caller then tells the player it was
+ * made only when memory shows it. The file as it is then is known as this
+ * client's own write, so the next command does not load it again. */
 void FinishChangeWrites();
 /* The one line for a change that the file did not take. */
 void TellNotSaved();
