@@ -43,7 +43,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 FLOORS = {
     "settings": [
         ["trade_options", "always_trade_list", "option_table"],
-        ["settings_lock"],
+        ["settings_lock", "settings_clock"],
         ["settings_file"],
         ["settings_section"],
         ["settings_work"],

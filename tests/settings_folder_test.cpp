@@ -74,7 +74,10 @@ TEST_F(SettingsFolder, AFrameWithTheFolderGoneTellsItOnceAndSettles)
     EXPECT_FALSE(std::filesystem::exists(Sub())) << "nothing written while the folder is gone";
 
     std::filesystem::create_directory(Sub());
-    test::WriteFile(Sub() + "/Kestrin.ini", "[Settings]\r\nAutoAcceptEveryone=TRUE\r\nEchoTradeInfo=FALSE\r\n");
+    /* Written whole: a file that lacks an option the last load found would
+     * be taken for one an editor is still saving. */
+    test::WriteFile(Sub() + "/Kestrin.ini",
+                    test::WholeSettings({{"AutoAcceptEveryone", true}, {"EchoTradeInfo", false}}, {}, "\r\n"));
     Trade("Stranger");
     EXPECT_EQ(Commands(), std::vector<std::string>({Accept}));
 }
@@ -88,7 +91,8 @@ TEST_F(SettingsFolder, AfterTheFolderWasGoneABusyLockIsToldAsBusy)
     std::filesystem::remove_all(Sub());
     EXPECT_EQ(Say("/autotrade report"), std::vector<std::string>({GoneLine(Sub())}));
     std::filesystem::create_directory(Sub());
-    test::WriteFile(Sub() + "/Kestrin.ini", "[Settings]\r\nEchoTradeInfo=FALSE\r\nReportTradeReject=FALSE\r\n");
+    test::WriteFile(Sub() + "/Kestrin.ini",
+                    test::WholeSettings({{"EchoTradeInfo", false}, {"ReportTradeReject", false}}, {}, "\r\n"));
     {
         OtherClientLock other(Sub());
         ASSERT_TRUE(other.held());
