@@ -521,15 +521,17 @@ def show_change(m, indent):
 
 def split_work(mutants, jobs):
     """Contiguous runs of the list sorted by file: a worker then mostly
-    rebuilds one object file per mutant."""
-    ordered = sorted(mutants, key=lambda m: (m.suite, m.file, m.line))
-    jobs = max(1, min(jobs, len(ordered)))
-    chunks = []
-    start = 0
-    for i in range(jobs):
-        end = start + (len(ordered) - start) // (jobs - i)
-        chunks.append(ordered[start:end])
-        start = end
+    rebuilds one object file per mutant. Each suite is shared out on its
+    own, so that the slow Windows mutants do not all fall to one worker."""
+    jobs = max(1, min(jobs, len(mutants)))
+    chunks = [[] for _ in range(jobs)]
+    for suite in SUITES:
+        ordered = sorted((m for m in mutants if m.suite == suite), key=lambda m: (m.file, m.line))
+        start = 0
+        for i in range(jobs):
+            end = start + (len(ordered) - start) // (jobs - i)
+            chunks[i].extend(ordered[start:end])
+            start = end
     return [c for c in chunks if c]
 
 
