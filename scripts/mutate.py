@@ -48,6 +48,9 @@ SUITE_SETUP = {
         # of the whole suite before the first mutant, each kill is checked
         # by running the tests that failed again without the mutant.
         "confirm_kills": True,
+        # Each test program under Wine starts slowly: with one or two jobs
+        # the whole suite takes several minutes.
+        "suite_timeout": 1800,
     },
 }
 
@@ -349,10 +352,13 @@ class Worker(threading.Thread):
                 "--timeout", str(self.options.test_timeout), "--no-tests=error", "--stop-on-failure"]
         env = self.test_env()
         try:
-            return self.step(argv, log_path, self.options.suite_timeout, env=env)
+            return self.step(argv, log_path, self.suite_timeout(suite), env=env)
         finally:
             if env.get("TMPDIR", "").startswith("/dev/shm/kestrin-mutate-"):
                 shutil.rmtree(env["TMPDIR"], ignore_errors=True)
+
+    def suite_timeout(self, suite):
+        return max(self.options.suite_timeout, SUITE_SETUP[suite].get("suite_timeout", 0))
 
     def memcheck(self, suite, log_path):
         """Runs the memcheck tests alone: False when they pass (or there
@@ -407,7 +413,7 @@ class Worker(threading.Thread):
             argv += ["-E", setup["exclude"]]
         env = self.test_env()
         try:
-            return self.step(argv, log_path, self.options.suite_timeout, env=env) != 0
+            return self.step(argv, log_path, self.suite_timeout(suite), env=env) != 0
         finally:
             if env.get("TMPDIR", "").startswith("/dev/shm/kestrin-mutate-"):
                 shutil.rmtree(env["TMPDIR"], ignore_errors=True)
@@ -462,7 +468,8 @@ class Worker(threading.Thread):
         try:
             if m.status == "killed" and SUITE_SETUP[m.suite].get("confirm_kills"):
                 if self.fails_unmutated(m.suite, names, log_path):
-                    self.failure = "the %s suite fails without the mutant %s too (see %s)" % (m.suite, m.id, log_path)
+                    self.failure = "the %s suite fails (or runs out of time) without the mutant %s too (see %s)" % (
+                        m.suite, m.id, log_path)
                     m.status, m.detail = "error", "fails unmutated"
         finally:
             m.seconds = time.monotonic() - started
@@ -521,15 +528,17 @@ def show_change(m, indent):
 
 def split_work(mutants, jobs):
     """Contiguous runs of the list sorted by file: a worker then mostly
-    rebuilds one object file per mutant."""
-    ordered = sorted(mutants, key=lambda m: (m.suite, m.file, m.line))
-    jobs = max(1, min(jobs, len(ordered)))
-    chunks = []
-    start = 0
-    for i in range(jobs):
-        end = start + (len(ordered) - start) // (jobs - i)
-        chunks.append(ordered[start:end])
-        start = end
+    rebuilds one object file per mutant. Each suite is shared out on its
+    own, so that the slow Windows mutants do not all fall to one worker."""
+    jobs = max(1, min(jobs, len(mutants)))
+    chunks = [[] for _ in range(jobs)]
+    for suite in SUITES:
+        ordered = sorted((m for m in mutants if m.suite == suite), key=lambda m: (m.file, m.line))
+        start = 0
+        for i in range(jobs):
+            end = start + (len(ordered) - start) // (jobs - i)
+            chunks[i].extend(ordered[start:end])
+            start = end
     return [c for c in chunks if c]
 
 
@@ -556,7 +565,7 @@ def main():
     parser.add_argument("--cpus", type=int, default=min(8, os.cpu_count() or 1),
                         help="compile and test jobs shared by all workers (default %(default)s)")
     parser.add_argument("--test-timeout", type=int, default=120, help="seconds one test may take (default 120)")
-    parser.add_argument("--suite-timeout", type=int, default=300, help="seconds the suite may take (default 300)")
+    parser.add_argument("--suite-timeout", type=int, default=300, help="seconds the suite may take (default 300; the Windows suite under Wine at least 1800)")
     parser.add_argument("--memcheck-timeout", type=int, default=1800,
                         help="seconds the memcheck run of a mutant that survived the suite may take (default 1800)")
     parser.add_argument("--no-memcheck", dest="memcheck", action="store_false",

@@ -423,6 +423,8 @@ std::vector<std::vector<Step>> MarkedForms()
                                               u"\ufffd\u3000\r\nName3=" + (char16_t)0xDBFF + u"\r\nName4=\u00e9\u0085x",
                                           true))},
                          readSome));
+    /* Not UTF-8 right after the mark: one '?' like anywhere else, and the
+     * characters after it the file's own. */
     for (const char* first : {"\xc3", "\x80", "\xe2\x82", "\xff", "\xc3\r\n", "\xf0\x9f\x98", "\xed\xa0\x80", "\xc0\xaf"}) {
         cases.push_back(with({Text(bom + first + "[Names]\r\nName0=a\xc3\xa9z\r\n\xc3Name1=b\r\n")}, readSome));
         cases.push_back(with({Text(bom + first + "Name0=x\r\n[Names]\r\nName0=a\r\n")}, readSome));

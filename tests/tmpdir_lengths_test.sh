@@ -6,19 +6,17 @@
 #
 #   tmpdir_lengths_test.sh PLUGIN_TESTS LIBRARY_TESTS
 #
-# Runs of this script on one machine take turns (a lock in /tmp), since the
-# shortest names cannot be made unique; a folder the script made is removed
-# again, one that was there is used as it is and left.
+# Each folder is made by this script under a name of its own (picked at
+# random until one is free), so that runs at once never share one, and
+# removed at the end; only "/tmp/" itself is shared, and the tests make
+# folders of their own inside it.
 set -u
 plugin_tests=$1
 library_tests=$2
 filter_plugin='Lifecycle.*'
 filter_library='SettingsPath.*'
 
-exec 9>/tmp/kestrin-tmpdir-lengths.lock
-flock 9
-
-name=Kestrin-tmpdir-lengths-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx
+letters=abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789
 made=()
 cleanup() {
   for d in "${made[@]}"; do
@@ -27,21 +25,36 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A new folder of /tmp whose full name is $1 characters long, in $tmp.
+new_folder() {
+  local attempt i name
+  for attempt in $(seq 1 500); do
+    name=
+    for i in $(seq 1 $(($1 - 5))); do
+      name+=${letters:$((RANDOM % ${#letters})):1}
+    done
+    if mkdir "/tmp/$name" 2>/dev/null; then
+      tmp=/tmp/$name
+      made+=("$tmp")
+      return 0
+    fi
+  done
+  return 1
+}
+
 failed=0
 for length in $(seq 5 60); do
   if [ "$length" -eq 5 ]; then
     tmp=/tmp/
   else
-    tmp=/tmp/${name:0:$((length - 5))}
-    if [ ! -d "$tmp" ]; then
-      mkdir "$tmp" || { echo "FAIL: cannot make $tmp"; failed=1; continue; }
-      made+=("$tmp")
-    fi
+    new_folder "$length" || { echo "FAIL: no free folder name of $length characters in /tmp"; failed=1; continue; }
   fi
   [ "${#tmp}" -eq "$length" ] || { echo "FAIL: $tmp is not $length characters long"; failed=1; continue; }
-  for run in "$plugin_tests --gtest_filter=$filter_plugin" "$library_tests --gtest_filter=$filter_library"; do
-    if ! out=$(TMPDIR=$tmp $run --gtest_brief=1 2>&1); then
-      echo "FAIL with TMPDIR=$tmp (${length} characters): $run"
+  for pair in "$plugin_tests|$filter_plugin" "$library_tests|$filter_library"; do
+    program=${pair%|*}
+    filter=${pair##*|}
+    if ! out=$(TMPDIR=$tmp "$program" --gtest_filter="$filter" --gtest_brief=1 2>&1); then
+      echo "FAIL with TMPDIR=$tmp (${length} characters): $program --gtest_filter=$filter"
       printf '%s\n' "$out" | grep -E 'Failure|Expected|Which is|FAILED' | head -20
       failed=1
     fi
