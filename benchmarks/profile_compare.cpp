@@ -137,6 +137,29 @@ void WriteText(const std::string& path, const std::string& text)
     fclose(f);
 }
 
+/* The text written as a file last written a minute ago: the platform
+ * parses a file written in the last two seconds again on every call, and
+ * a reload or a command typed by a player meets a file written long
+ * before. */
+void WriteOldText(const std::string& path, const std::string& text)
+{
+    WriteText(path, text);
+    HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t;
+    t.LowPart = now.dwLowDateTime;
+    t.HighPart = now.dwHighDateTime;
+    t.QuadPart -= 60ull * 10000000ull;
+    FILETIME before;
+    before.dwLowDateTime = t.LowPart;
+    before.dwHighDateTime = t.HighPart;
+    SetFileTime(h, NULL, NULL, &before);
+    CloseHandle(h);
+}
+
 bool Open(Dll& d)
 {
     sim::Reset(d.dir);
@@ -211,6 +234,23 @@ double ReplaceFloor(const std::string& dir, int rounds)
     return times.empty() ? 0 : times[times.size() / 2];
 }
 
+/* Milliseconds of the least a reload can cost here: one locked read of
+ * the settings file at path, as a load makes it (the lock's look at the
+ * file and its mutex, the two section reads). Timed right after each
+ * reload of the DLL, on the same file, so both meet the same machine. */
+double LockedRead(const std::string& path)
+{
+    static HANDLE mutex = CreateMutexA(NULL, FALSE, NULL);
+    static char buffer[65536];
+    double start = Now();
+    GetFileAttributesA(path.c_str());
+    WaitForSingleObject(mutex, INFINITE);
+    GetPrivateProfileSectionA("Settings", buffer, sizeof buffer, path.c_str());
+    GetPrivateProfileSectionA("Names", buffer, sizeof buffer, path.c_str());
+    ReleaseMutex(mutex);
+    return (Now() - start) / 1000.0;
+}
+
 /* Runs every workload on both DLLs, one at a time in the host, in blocks
  * of rounds that take turns so that both see the same machine; returns
  * the number of goals missed. */
@@ -235,6 +275,7 @@ int CompareDlls(Dll& before, Dll& now, int rounds)
     /* A change may cost 1.5 times the floor of its own replacement where
      * that floor alone is beyond the fixed goal. */
     double floor = ReplaceFloor(now.dir, rounds);
+    std::vector<double> readFloor[2]; /* paired with each reload of each DLL */
     printf("%-40s %10s %10.3f\n", "copy + flush + replace (the floor)", "", floor);
     for (int w = 0; w < 8; w++) {
         bool starts = w == 0 || w == 7;
@@ -243,7 +284,7 @@ int CompareDlls(Dll& before, Dll& now, int rounds)
             goal = 1.5 * floor;
         std::vector<double> times[2];
         for (Dll* d : dlls)
-            WriteText(d->dir + "\\Kestrin.ini", SettingsWithNames(100));
+            WriteOldText(d->dir + "\\Kestrin.ini", SettingsWithNames(100));
         for (int done = 0; done < rounds; done += Block)
             for (int i = 0; i < 2; i++) {
                 Dll& d = *dlls[i];
@@ -263,12 +304,18 @@ int CompareDlls(Dll& before, Dll& now, int rounds)
                         }
                     }
                     times[i].push_back(Round(w, r));
+                    if (w == 1)
+                        readFloor[i].push_back(LockedRead(d.dir + "\\Kestrin.ini"));
                 }
                 if (!starts)
                     Close(d);
             }
         double a = Percentile(times[0], 0.5), b = Percentile(times[1], 0.5), slow = Percentile(times[1], 0.9);
         printf("%-40s %10.3f %10.3f %8.1f %10.3f", workloads[w].name, a, b, a / b, slow);
+        if (w == 1 && !readFloor[0].empty() && !readFloor[1].empty())
+            printf(" (%.2f and %.2f times the floor, a locked read of the file: %.3f and %.3f)",
+                   a / Percentile(readFloor[0], 0.5), b / Percentile(readFloor[1], 0.5), Percentile(readFloor[0], 0.5),
+                   Percentile(readFloor[1], 0.5));
         if (goal > 0) {
             bool met = b <= goal;
             missed += !met;

@@ -39,4 +39,28 @@ TEST_F(OutOfMemory, ANameThatCannotBeKeptLeavesTheListAndTheNextLoadWhole)
                       }));
 }
 
+/* Names the list already holds at their places are not copied again by a
+ * load: a load that fails later must leave them to the list untouched. */
+TEST_F(OutOfMemory, AFailedLoadLeavesTheNamesItHadNotCopiedToTheList)
+{
+    const std::string longOld(777, 'q'), longNew(777, 'r');
+    SetIni("[Names]\nName0=alice\nName1=bob\nName2=" + longOld + "\n");
+    Start();
+    const std::vector<std::string> before = List();
+    ASSERT_EQ(before.size(), 4u);
+    SetIni("[Names]\nName0=alice\nName1=bob\nName2=\"" + longNew + "\"\n");
+    sim::FailPluginAllocation(longNew.size() + 1, 0);
+    Type("/autotrade reload");
+    sim::FailPluginAllocation(0, 0);
+    ASSERT_TRUE(sim::PluginAllocationFailed());
+    EXPECT_EQ(List(), before);
+    Type("/autotrade reload");
+    EXPECT_EQ(List(), std::vector<std::string>({
+                          "\amThere are <\ao3\am> names in your list of people to always trade with:",
+                          "\aw-- '\atalice\aw'",
+                          "\aw-- '\atbob\aw'",
+                          "\aw-- '\at" + longNew + "\aw'",
+                      }));
+}
+
 } /* namespace */
