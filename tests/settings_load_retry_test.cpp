@@ -3,6 +3,7 @@
  * while a load reads it is not taken from that read. The plug-in's library
  * with the simulated host, to reach the INI layer's fault seam, which
  * makes a read fail or lets a write land in the middle of one. */
+#include <algorithm>
 #include <fstream>
 
 #include "command/autotrade_command.h"
@@ -52,6 +53,12 @@ protected:
         PluginDetach();
     }
     std::string Path() const { return dir.file("Kestrin.ini"); }
+    void Type(const std::string& args)
+    {
+        std::vector<char> buffer(args.begin(), args.end());
+        buffer.resize(args.size() + 2048, '\0');
+        AutoTradeCommand(nullptr, buffer.data());
+    }
     static std::string Text(const std::string& acceptLine)
     {
         return "[Settings]\r\n" + acceptLine +
@@ -103,16 +110,42 @@ TEST_F(LoadRetry, AFileThatCouldNotBeReadIsReadAgainWithoutChanging)
     EXPECT_EQ(StrangerTrade(), std::vector<std::string>({Accept}));
 }
 
+/* A frame that reads the file again once it can be read ends the run of
+ * failed reads, although the file did not change: a later failure is told
+ * again. */
+TEST_F(LoadRetry, AFrameThatCanReadTheFileAgainEndsTheRunOfFailures)
+{
+    auto told = [] {
+        std::vector<std::string> chat = sim::Texts(sim::EventKind::Chat);
+        return std::count_if(chat.begin(), chat.end(),
+                             [](const std::string& l) { return l.find("Cannot read") != std::string::npos; });
+    };
+    FailReads = true;
+    sim::ClearEvents();
+    Type("reload");
+    EXPECT_EQ(told(), 1);
+    FailReads = false;
+    EXPECT_EQ(StrangerTrade(), std::vector<std::string>({Popup}));
+    FailReads = true;
+    sim::ClearEvents();
+    Type("reload");
+    EXPECT_EQ(told(), 1) << "a new run of failures";
+}
+
 /* A write that lands while a load reads the file: that read is not taken
  * (the trade it was made for is decided with memory as it was) and nothing
  * is written; the next trade reads the file again and takes it. */
 TEST_F(LoadRetry, AFileChangedWhileItIsReadIsReadAgain)
 {
     Put("AutoAcceptEveryone=FALSE ");
-    WriteDuringRead = Text("AutoAcceptEveryone=TRUE");
+    /* Longer than the file the read began on, so the read itself gets all
+     * of it: only the looks around it can tell. */
+    const std::string later = Text("AutoAcceptEveryone=TRUE") + "; saved again a moment later\r\n";
+    WriteDuringRead = later;
     EXPECT_EQ(StrangerTrade(), std::vector<std::string>({Popup}));
     EXPECT_TRUE(WriteDuringRead.empty()) << "the write landed during the load";
-    EXPECT_EQ(test::ReadFile(Path()), Text("AutoAcceptEveryone=TRUE")) << "nothing written over it";
+    EXPECT_TRUE(sim::Texts(sim::EventKind::Chat).empty()) << "read whole, nothing to tell";
+    EXPECT_EQ(test::ReadFile(Path()), later) << "nothing written over it";
     EXPECT_EQ(StrangerTrade(), std::vector<std::string>({Accept}));
 }
 

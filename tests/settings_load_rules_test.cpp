@@ -5,6 +5,11 @@
  * or answered with the defaults, which accept everyone; each is read again
  * later. The built module in the simulated host, on both builds. */
 #include <filesystem>
+#if !defined(_WIN32)
+#  include <time.h>
+
+#  include "virtual_clock.h"
+#endif
 
 #include "trade_fixture.h"
 
@@ -74,6 +79,28 @@ TEST_F(LoadRules, AFileJustEmptiedIsLeftUntilItHasStood)
     EXPECT_EQ(Ini(), test::NormalIni());
     EXPECT_EQ(NameCount(), test::NameCountLine(0));
 }
+
+#if !defined(_WIN32)
+/* An empty file with an old time is taken only once this client has seen
+ * it unchanged for 50 ms by its own clock (the test's here): frames before
+ * that leave it, whatever its time says. */
+TEST_F(LoadRules, AnEmptyFileWithAnOldTimeIsTakenOnlyOnceSeenSoFor50ms)
+{
+    SetIni(OffFile());
+    Start();
+    test::VirtualClock clock;
+    WriteNow("");
+    test::DateBack(iniPath());
+    EXPECT_EQ(StrangerTrade(), std::vector<std::string>({Popup})) << "first seen";
+    struct timespec step = {0, 40 * 1000000};
+    nanosleep(&step, NULL);
+    EXPECT_EQ(StrangerTrade(), std::vector<std::string>({Popup})) << "seen so for 40 ms";
+    EXPECT_EQ(Ini(), "");
+    nanosleep(&step, NULL);
+    EXPECT_EQ(StrangerTrade(), std::vector<std::string>({Accept})) << "seen so for 80 ms: taken";
+    EXPECT_EQ(Ini(), test::NormalIni());
+}
+#endif
 
 /* A file written a moment ago that lacks flags the last load found in
  * normal form (an in-place save cut short) is left alone as well; a whole
