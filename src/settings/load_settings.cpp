@@ -374,6 +374,8 @@ static void LoadWithoutFolder()
     memset(&defaults, 0, sizeof defaults);
     for (int i = 0; i < FlagOptionCount; i++)
         defaults.*FlagOptions[i].Field = FlagOptions[i].Default;
+    for (int i = FlagOptionCount; i < OptionCount; i++)
+        defaults.*Options[i].Number.Field = Options[i].Number.Default;
     TradeOptions = defaults;
     ClearLoadedNames();
     KeepLoadedNames();
