@@ -68,9 +68,11 @@ protected:
  * of memory and the change. */
 TEST_F(SettingsCopyFaults, AWholeNewFileWithAFailedStepIsNeverPutInPlaceNorLeftBehind)
 {
-    const std::string whole = "[Settings]\r\nAutoAcceptEveryone=FALSE\r\nReportTradeReject=FALSE\r\nEchoTradeInfo=TRUE\r\n"
-                              "AllowGoldandLowerDump=FALSE\r\nAutoReject=FALSE\r\nAutoDelay=7\r\n[Names]\r\n"
-                              "Name0=bob\r\nName1=alice\r\n";
+    const std::string whole = test::WholeSettings({{"AutoAcceptEveryone", false}, {"ReportTradeReject", false},
+                                                   {"EchoTradeInfo", true}, {"AllowGoldandLowerDump", false},
+                                                   {"AutoReject", false}},
+                                                  {{"AutoDelay", 7}}, "\r\n") +
+                              "[Names]\r\nName0=bob\r\nName1=alice\r\n";
     int failedRuns = 0;
     for (int call = 1; call <= 60; call++) {
         SCOPED_TRACE(call);

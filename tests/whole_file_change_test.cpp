@@ -77,7 +77,7 @@ TEST_F(WholeFileChange, AFailedWholeWriteIsNotToldAsWrittenAgain)
     std::vector<std::string> said = Say("report");
     EXPECT_EQ(said, std::vector<std::string>({WroteAgain(), "ReportTradeReject is now: \arOFF"}));
     EXPECT_EQ(test::Lf(test::ReadFile(dir.file("Kestrin.ini"))),
-              test::NormalIni({{"EchoTradeInfo", false}, {"ReportTradeReject", false}}) + "AutoDelay=0\n[Names]\nName0=bob\n");
+              test::WholeSettings({{"EchoTradeInfo", false}, {"ReportTradeReject", false}}) + "[Names]\nName0=bob\n");
 }
 
 } /* namespace */
