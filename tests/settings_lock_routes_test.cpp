@@ -356,12 +356,6 @@ TEST_F(SettingsLockRoutes, TwoClientsOnTwoRoutesLoseNothing)
     for (size_t round = 0; round < routes.size(); round++) {
         const Route& route = routes[round];
         SCOPED_TRACE(route.what + ": " + route.client + " against " + route.holder);
-#if defined(_WIN32)
-        /* The Windows change replaces a linked Kestrin.ini by a file of
-         * its own for now; the lock above meets it all the same. */
-        if (route.linkedFile)
-            continue;
-#endif
         SetIni(Flags + "[Names]\nName0=keeper\n");
         std::string n = std::to_string(round);
         std::string a = "start\ntouch " + Mark("a-up" + n) + "\nwait " + Mark("b-up" + n) + "\n";
