@@ -9,8 +9,14 @@ bool BeginSettingsWork(int waitMs)
 {
     if (!LockSettingsFile(waitMs))
         return false;
-    if (SettingsLockDepth() == 1)
+    if (SettingsLockDepth() == 1) {
         SettingsForgetFile();
+        /* A file another program holds for a moment is waited out within
+         * this work's own budget: a frame's share on a frame, never more
+         * than a command's (a start has the lock already and must not
+         * stall on an unreadable file as well). */
+        SetSettingsFileWait(waitMs < CommandWaitMs ? waitMs : CommandWaitMs);
+    }
     return true;
 }
 
