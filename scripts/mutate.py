@@ -51,6 +51,7 @@ SUITE_SETUP = {
         # Each test program under Wine starts slowly: with one or two jobs
         # the whole suite takes several minutes.
         "suite_timeout": 1800,
+        "test_timeout": 900,
     },
 }
 
@@ -349,7 +350,7 @@ class Worker(threading.Thread):
     def test(self, suite, log_path):
         setup = SUITE_SETUP[suite]
         argv = ["ctest", "--test-dir", setup["build_dir"], "-E", setup["exclude"], "-j", str(self.options.build_jobs),
-                "--timeout", str(self.options.test_timeout), "--no-tests=error", "--stop-on-failure"]
+                "--timeout", str(self.test_timeout(suite)), "--no-tests=error", "--stop-on-failure"]
         env = self.test_env()
         try:
             return self.step(argv, log_path, self.suite_timeout(suite), env=env)
@@ -359,6 +360,9 @@ class Worker(threading.Thread):
 
     def suite_timeout(self, suite):
         return max(self.options.suite_timeout, SUITE_SETUP[suite].get("suite_timeout", 0))
+
+    def test_timeout(self, suite):
+        return max(self.options.test_timeout, SUITE_SETUP[suite].get("test_timeout", 0))
 
     def memcheck(self, suite, log_path):
         """Runs the memcheck tests alone: False when they pass (or there
@@ -406,7 +410,7 @@ class Worker(threading.Thread):
             return True
         setup = SUITE_SETUP[suite]
         argv = ["ctest", "--test-dir", setup["build_dir"], "-j", str(self.options.build_jobs),
-                "--timeout", str(self.options.test_timeout), "--no-tests=error"]
+                "--timeout", str(self.test_timeout(suite)), "--no-tests=error"]
         if names:
             argv += ["-R", "^(%s)$" % "|".join(re.escape(n) for n in names)]
         else:
@@ -564,7 +568,7 @@ def main():
     parser.add_argument("--jobs", type=int, help="workers, each with its own copy (default: 4, 2 with --sample)")
     parser.add_argument("--cpus", type=int, default=min(8, os.cpu_count() or 1),
                         help="compile and test jobs shared by all workers (default %(default)s)")
-    parser.add_argument("--test-timeout", type=int, default=120, help="seconds one test may take (default 120)")
+    parser.add_argument("--test-timeout", type=int, default=120, help="seconds one test may take (default 120; under Wine at least 900)")
     parser.add_argument("--suite-timeout", type=int, default=300, help="seconds the suite may take (default 300; the Windows suite under Wine at least 1800)")
     parser.add_argument("--memcheck-timeout", type=int, default=1800,
                         help="seconds the memcheck run of a mutant that survived the suite may take (default 1800)")
