@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <set>
 
+#include "import_redirect.h"
 #include "trade_fixture.h"
 
 using test::TradeTest;
@@ -208,6 +209,55 @@ TEST_F(HeldSettings, AFileOpenedAgainAndAgainNeverFailsAChange)
         EXPECT_EQ(Leftovers(), std::set<std::string>());
         Unload();
     }
+}
+
+/* What the DLL asked Sleep for, in all, while CountSleeps stands: the
+ * pauses in which a read waits out another program's hold. */
+long SleptMs;
+VOID WINAPI CountedSleep(DWORD ms)
+{
+    SleptMs += (long)ms;
+}
+
+class CountSleeps {
+public:
+    explicit CountSleeps(void* module) : module_(module)
+    {
+        SleptMs = 0;
+        sim::RedirectImport(module_, "Sleep", (void*)CountedSleep);
+    }
+    ~CountSleeps()
+    {
+        sim::RedirectImport(module_, "Sleep", (void*)GetProcAddress(GetModuleHandleA("kernel32.dll"), "Sleep"));
+    }
+
+private:
+    void* module_;
+};
+
+/* A hand edit the deciding frame's look sees, while another program holds
+ * the file without sharing: each read of the frame's load waits out the
+ * hold no longer than a frame's share (never a command's quarter
+ * second), and the frame decides with
+ * what memory holds, and tells once that it cannot read the file. */
+TEST_F(HeldSettings, ADecidingFrameWaitsOutAHoldOnlyForItsOwnShare)
+{
+    SetIni(Players);
+    Start();
+    test::WriteFile(iniPath(), Players + "Name1=tova\n");
+    Hold hold(iniPath());
+    ASSERT_TRUE(hold.Held());
+    {
+        CountSleeps sleeps(module.handle);
+        Open("Bob");
+        Put(9, "Item");
+        Decide();
+        /* A frame's 2 ms for each of the load's two section reads. */
+        EXPECT_LE(SleptMs, 4L) << "a frame waits no longer than its share";
+        EXPECT_GT(SleptMs, 0L) << "the hold is waited out for a moment";
+    }
+    EXPECT_EQ(Commands(), std::vector<std::string>({Accept}));
+    EXPECT_EQ(CountOf(Chat(), "Cannot read " + test::ShownIniPath(dir.path())), 1u);
 }
 
 } /* namespace */
