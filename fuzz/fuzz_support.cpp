@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/time.h>
 
 #include <filesystem>
 #include <fstream>
@@ -63,8 +64,18 @@ void FuzzStart(const char* text, size_t length)
     sim::Reset(Directory());
     std::filesystem::remove(FuzzSettingsPath());
     if (text) {
-        std::ofstream out(FuzzSettingsPath(), std::ios::binary | std::ios::trunc);
-        out.write(text, (std::streamsize)length);
+        {
+            std::ofstream out(FuzzSettingsPath(), std::ios::binary | std::ios::trunc);
+            out.write(text, (std::streamsize)length);
+        }
+        /* A file the player saved a while ago: one written this very
+         * moment could be an editor's save half done, which a load leaves
+         * alone until it has stood. */
+        struct timeval back[2];
+        gettimeofday(&back[0], NULL);
+        back[0].tv_sec -= 3600;
+        back[1] = back[0];
+        utimes(FuzzSettingsPath().c_str(), back);
     }
     IniForget();
     PluginAttach();
