@@ -111,7 +111,7 @@ step "${stranger[@]}" 'frame 5'
 same_file "at start"
 step 'type /autotrade carl'
 [ "$(count 'Cannot read .*Kestrin.ini; keeping')" -eq 1 ] || fail "a change at start: not told once"
-[ "$(count 'Adding')" -eq 0 ] || fail "a change at start told as made"
+[ "$(count -e 'Adding' -e 'Could not write')" -eq 0 ] || fail "a change at start tried"
 same_file "a change at start"
 
 # Readable again: loaded, so a listed name is accepted.
@@ -126,7 +126,7 @@ cmp -s "$ini" "$work/before" || fail "readable again: the load wrote the file"
 deny
 step 'type /autotrade carl' 'type /autotrade on' 'type /autotrade remove bob' "${stranger[@]}" 'type /autotrade list'
 [ "$(count 'Cannot read .*Kestrin.ini; keeping')" -eq 3 ] || fail "changes while denied: not each told once"
-[ "$(count -e 'Adding' -e 'is now' -e 'Removed')" -eq 0 ] || fail "a change while denied told as made"
+[ "$(count -e 'Adding' -e 'is now' -e 'Removed' -e 'Could not write')" -eq 0 ] || fail "a change while denied tried"
 [ "$(count '^popup ')" -eq 1 ] && [ "$(count 'TRDW_Trade_Button')" -eq 0 ] ||
   fail "while denied: a stranger accepted"
 grep -q 'There are <2> names' <<<"$got" || fail "while denied: the list in memory changed"
