@@ -25,7 +25,9 @@ cleanup() {
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
   if [ "$own_prefix" = 1 ]; then
     for prefix in "$work/home/wine" "$work/home/wine64"; do
-      [ -d "$prefix" ] && WINEPREFIX=$prefix timeout 30 "${as[@]}" wineserver -k 2>/dev/null
+      [ -d "$prefix" ] || continue
+      WINEPREFIX=$prefix timeout 30 "${as[@]}" wineserver -k 2>/dev/null
+      WINEPREFIX=$prefix timeout 30 "${as[@]}" wineserver -w 2>/dev/null
     done
   fi
   rm -rf "$work"
@@ -75,7 +77,7 @@ cp "$ini" "$work/before"
 identity=$(stat -c '%i %s %y' "$ini")
 first_deny
 
-coproc SIM { cd "$work/tmp" && exec timeout -k 5 200 "${as[@]}" "${emulator[@]}" "$tivsim" --plain -i --settings "$folder" 2>&1; }
+coproc SIM { cd "$work/tmp" && exec timeout -k 5 120 "${as[@]}" "${emulator[@]}" "$tivsim" --plain -i --settings "$folder" 2>&1; }
 sim_pid=$SIM_PID
 marks=0
 # Sends the lines of one step, then a line tivsim refuses (it says so on the
@@ -85,7 +87,7 @@ step() {
   printf '%s\n' "$@" "zzmark$marks" >&"${SIM[1]}"
   got=
   local line
-  while IFS= read -r -t 120 line <&"${SIM[0]}"; do
+  while IFS= read -r -t 100 line <&"${SIM[0]}"; do
     line=${line%$'\r'}
     case $line in *"zzmark$marks"*) return 0 ;; esac
     got+="$line"$'\n'
