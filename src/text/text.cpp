@@ -5,12 +5,16 @@
 int32_t ReadNumber(const char* text)
 {
     const char* p = text;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')
-        p++;
     bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = (*p == '-');
-        p++;
+    /* The host's numbers are mostly bare digits: blanks and a sign are
+     * looked for only in a text that does not start with a digit. */
+    if (*p < '0' || *p > '9') {
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')
+            p++;
+        if (*p == '+' || *p == '-') {
+            negative = (*p == '-');
+            p++;
+        }
     }
     /* Accumulate as a negative figure so INT32_MIN is reachable. */
     int64_t value = 0;
@@ -30,13 +34,18 @@ int32_t ReadNumber(const char* text)
 
 bool EqualIgnoringCase(const char* a, const char* b)
 {
-    while (*a && *b) {
+    for (;; a++, b++) {
+        /* Texts compared are mostly spelt alike, byte for byte: the fold is
+         * needed only where two bytes differ. A terminator against any
+         * other byte folds unequal, so the lengths are compared too. */
+        if (*a == *b) {
+            if (*a == '\0')
+                return true;
+            continue;
+        }
         if (FoldAscii(*a) != FoldAscii(*b))
             return false;
-        a++;
-        b++;
     }
-    return *a == *b;
 }
 
 void CopyText(char* dest, size_t size, const char* src)

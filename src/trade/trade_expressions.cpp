@@ -44,9 +44,11 @@ bool ExpandStackRoomQuery(char* buffer, const char* name)
 {
     static const char Head[] = "${FindItem[=";
     static const char Tail[] = "].FreeStack}";
-    if (strpbrk(name, "$[]{}") != nullptr)
+    /* One walk finds both: the length up to the first byte that could
+     * steer the query is the whole length when there is none. */
+    size_t length = strcspn(name, "$[]{}");
+    if (name[length] != '\0')
         return false;
-    size_t length = strlen(name);
     if (sizeof Head - 1 + length + sizeof Tail > TextBufferSize)
         return false;
     memcpy(buffer, Head, sizeof Head - 1);

@@ -51,10 +51,14 @@ void ExpandConstantExpression(char* buffer, const char* expression);
 
 /* True when an expanded text (in a buffer of 2048 bytes) is word, ignoring
  * case. The host's own spelling, word exactly with its terminator, is
- * compared in one step; any other text letter by letter. */
+ * compared in one step; any other text letter by letter. word is not empty. */
 template <size_t Size>
 bool AnswerIs(const char* text, const char (&word)[Size])
 {
+    /* Most answers that are not word differ from it in their first letter
+     * ("TRUE" against "FALSE", a name against "NULL"): no need to walk them. */
+    if (FoldAscii(text[0]) != FoldAscii(word[0]))
+        return false;
     return memcmp(text, word, Size) == 0 || EqualIgnoringCase(text, word);
 }
 

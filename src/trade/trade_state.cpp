@@ -15,6 +15,15 @@ static bool IsExactlyWord(const char* buffer, const char (&word)[5])
     return memcmp(buffer, word, sizeof word) == 0;
 }
 
+/* Writes one of the constant command lines into ResponseCommand, copied
+ * whole with its terminator: its size is known, so nothing is measured. */
+template <size_t Size>
+static void WriteResponseCommand(const char (&line)[Size])
+{
+    static_assert(Size <= TextBufferSize, "a command line fits its buffer");
+    memcpy(TradeState.ResponseCommand, line, Size);
+}
+
 bool IsTrueOrNull(char* buffer)
 {
     ParseMacroData(buffer);
@@ -24,8 +33,7 @@ bool IsTrueOrNull(char* buffer)
 void BuildAcceptCommand()
 {
     TradeState.Deferred = TradeOptions.AutoDelay != 0 && TradeOptions.AutoAcceptEveryone;
-    CopyText(TradeState.ResponseCommand, sizeof TradeState.ResponseCommand,
-             "/nomodkey /notify tradewnd TRDW_Trade_Button leftmouseup ");
+    WriteResponseCommand("/nomodkey /notify tradewnd TRDW_Trade_Button leftmouseup ");
 }
 
 void BuildCancelCommand()
@@ -37,13 +45,12 @@ void BuildCancelCommand()
 void BuildPopupCommand()
 {
     TradeState.Deferred = false;
-    CopyText(TradeState.ResponseCommand, sizeof TradeState.ResponseCommand, "/popup Manually accept or reject");
+    WriteResponseCommand("/popup Manually accept or reject");
 }
 
 void BuildImmediateCancelCommand()
 {
-    CopyText(TradeState.ResponseCommand, sizeof TradeState.ResponseCommand,
-             "/nomodkey /notify tradewnd TRDW_Cancel_Button leftmouseup ");
+    WriteResponseCommand("/nomodkey /notify tradewnd TRDW_Cancel_Button leftmouseup ");
 }
 
 bool IsPlainCharacterName(const char* name)

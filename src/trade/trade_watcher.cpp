@@ -11,8 +11,6 @@
 #include "trade/trade_state.h"
 #include "trade/window_tests.h"
 
-static char NameScratch[TextBufferSize];
-
 /* The one way a command line (the accept, the cancel, the popup) or a tell
  * leaves Kestrin, for a press made at once or after its delay alike. */
 static void HandToHost(const char* line)
@@ -102,8 +100,10 @@ void RunTradeWatcher()
     if (TradeState.Handled)
         return;
 
-    ReadTraderName(NameScratch);
-    CopyText(TradeState.TraderName, sizeof TradeState.TraderName, NameScratch);
+    /* Expanded where it is kept: the whole expansion is the name, so a
+     * copy through a scratch buffer would change nothing. */
+    ReadTraderName(TradeState.TraderName);
+    TradeState.TraderName[TextBufferSize - 1] = '\0';
 
     if (!lookedAtSettings)
         RefreshSettingsIfChanged();
