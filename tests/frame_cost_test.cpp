@@ -208,6 +208,22 @@ TEST_F(FrameCost, AWaitingFrameFormatsNothingAndThePressFrameLooksOnce)
             EXPECT_GE(sim::PluginFormats() - formats, 2u) << "the chat line and the new decision's tell, counted";
             EXPECT_EQ(sim::PluginFileOpens() - opens, 1u) << "one read of the changed file, for both";
             EXPECT_EQ(Commands(), std::vector<std::string>({"/tell Nessa I'm not interested in anything you have"}));
+            /* The same look and read made by a deciding frame: the press
+             * frame's new decision looks at the file no second time. */
+            Frames(41);
+            W().windowOpen = false;
+            Frame();
+            W() = sim::World();
+            Frame();
+            std::string again = Ini();
+            again.replace(again.find("AutoDelay=20"), 12, "AutoDelay=21");
+            SetIni(again);
+            Open("Nessa");
+            for (int t = 9; t <= 16; t++)
+                Put(t, "Item " + std::to_string(t), t % 2 == 0, 5, 20);
+            W().hisReady = true;
+            Cost deciding = Measure([&] { Pulse(); });
+            EXPECT_EQ(press.files, deciding.files) << "the press frame's files are a deciding frame's";
         } else {
             EXPECT_EQ(press.files, 1u) << "one look";
             EXPECT_EQ(press.allocations, 0u);

@@ -38,6 +38,21 @@ TEST_F(Settings, FlagsAreReadByTheirFirstFourLettersAndWrittenBackInNormalForm)
     }
 }
 
+/* A section is found by its whole name: one whose name only begins with
+ * Settings or Names (a player's backup copy, say) is another section, and
+ * neither its options nor its names count. */
+TEST_F(Settings, ASectionNamedLikeAnotherIsNotIt)
+{
+    SetIni("[SettingsOld]\nAutoAcceptEveryone=FALSE\n[NamesOld]\nName0=eve\n");
+    Start();
+    EXPECT_EQ(StatusOf("AutoAcceptEveryone"), test::StatusLine("AutoAcceptEveryone", true));
+    EXPECT_EQ(NameCount(), test::NameCountLine(0));
+    std::string ini = Ini();
+    EXPECT_EQ(ini.rfind("[SettingsOld]\nAutoAcceptEveryone=FALSE\n[NamesOld]\nName0=eve\n", 0), 0u)
+        << "the other sections stay as they were";
+    EXPECT_NE(ini.find("\n[Settings]\n"), std::string::npos);
+}
+
 TEST_F(Settings, DelayIsReadWithinLimitsAndNeverWrittenByALoad)
 {
     struct Case {
