@@ -55,6 +55,23 @@ if [ ! -f "$WINEPREFIX/.kestrin-ready" ]; then
   flock -u 9
   exec 9>&-
 fi
+# The first program of a wineserver's session starts the session's
+# services, and they keep that program's output open for as long as the
+# session lasts. ctest waits for a test's output to close, so a test whose
+# program came first lasted as long as other tests kept the server busy,
+# up to its time limit. The server is started here instead, in a session
+# of its own (a stopped test's group must not take it down), and a program
+# with no output comes first; under the lock, so no test's program can
+# come before it. The server stays a while after its last program, so that
+# one program following another does not start a session each time.
+# Status 2: the prefix has a running server already.
+exec 9>"$WINEPREFIX.lock"
+flock 9
+if setsid "${WINESERVER:-wineserver}" -p10 </dev/null >/dev/null 2>&1; then
+  "$loader" cmd /c exit </dev/null >/dev/null 2>&1 || true
+fi
+flock -u 9
+exec 9>&-
 if [ "$report" = 1 ]; then
   status=0
   "$loader" "$@" || status=$?

@@ -5,7 +5,9 @@
  * or answered with the defaults, which accept everyone; each is read again
  * later. The built module in the simulated host, on both builds. */
 #include <filesystem>
+#include <memory>
 #if !defined(_WIN32)
+#  include <sys/stat.h>
 #  include <time.h>
 
 #  include "virtual_clock.h"
@@ -26,6 +28,18 @@ protected:
         return off;
     }
     static std::string OffFile() { return test::NormalIni(AllOff()) + "[Names]\nName0=bob\n"; }
+    /* A file "written a moment ago" is one the wall clock finds less than
+     * the file clock's step (two seconds) old: a machine that stalls that
+     * long between a write and the look meant to find it fresh would find
+     * it stood. Natively the wall clock is held at each write's own time
+     * from here on, moved only by the loads' sleeps and readings; Windows
+     * builds run on the system's clock. */
+    void HoldWallClockAtWrites()
+    {
+#if !defined(_WIN32)
+        heldClock.reset(new test::VirtualClock);
+#endif
+    }
     /* The file written in place this moment, as an editor writes it. */
     void WriteNow(const std::string& lf)
     {
@@ -33,7 +47,15 @@ protected:
         for (char c : lf)
             crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
         test::WriteFile(iniPath(), crlf);
+#if !defined(_WIN32)
+        struct stat st;
+        if (heldClock && stat(iniPath().c_str(), &st) == 0)
+            heldClock->PinWallClock(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+#endif
     }
+#if !defined(_WIN32)
+    std::unique_ptr<test::VirtualClock> heldClock;
+#endif
     /* What a stranger's trade is answered with. */
     std::vector<std::string> StrangerTrade()
     {
@@ -59,6 +81,7 @@ protected:
  * back here), it is the player's empty file: the defaults, written back. */
 TEST_F(LoadRules, AFileJustEmptiedIsLeftUntilItHasStood)
 {
+    HoldWallClockAtWrites();
     SetIni(OffFile());
     Start();
     WriteNow("");
@@ -107,6 +130,7 @@ TEST_F(LoadRules, AnEmptyFileWithAnOldTimeIsTakenOnlyOnceSeenSoFor50ms)
  * file written in the same moment is taken at once. */
 TEST_F(LoadRules, AFileCutShortIsLeftUntilItHasStoodAndAWholeOneIsTakenAtOnce)
 {
+    HoldWallClockAtWrites();
     SetIni(OffFile());
     Start();
     const std::string cut = "[Settings]\nAutoAcceptEveryone=FALSE\nReportTradeReject=FA";
@@ -127,6 +151,7 @@ TEST_F(LoadRules, AFileCutShortIsLeftUntilItHasStoodAndAWholeOneIsTakenAtOnce)
  * (every option off) until the file has stood, then the defaults. */
 TEST_F(LoadRules, AStartOnAFileJustEmptiedKeepsEveryOptionOff)
 {
+    HoldWallClockAtWrites();
     WriteNow("");
     Start();
     EXPECT_TRUE(Chat().empty()) << "a save in progress is over in a moment: nothing to tell";
