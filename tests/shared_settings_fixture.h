@@ -36,10 +36,12 @@ protected:
     }
     std::string Mark(const std::string& name) const { return dir.file(name + ".mark"); }
     /* Everything in the settings folder but Kestrin.ini. */
-    std::vector<std::string> Leftovers() const
+    std::vector<std::string> Leftovers() const { return LeftoversIn(Settings()); }
+    /* Everything in a folder but Kestrin.ini. */
+    static std::vector<std::string> LeftoversIn(const std::string& folder)
     {
         std::vector<std::string> names;
-        for (auto& e : std::filesystem::directory_iterator(Settings()))
+        for (auto& e : std::filesystem::directory_iterator(folder))
             if (e.path().filename() != "Kestrin.ini")
                 names.push_back(e.path().filename().string());
         return names;
@@ -77,10 +79,12 @@ protected:
         return logs;
     }
     /* Each name of the Names section, lower-cased, with how often it occurs. */
-    std::map<std::string, int> Names() const
+    std::map<std::string, int> Names() const { return NamesOf(Ini()); }
+    /* The same of a file's text; asWritten keeps each name's case. */
+    static std::map<std::string, int> NamesOf(const std::string& text, bool asWritten = false)
     {
         std::map<std::string, int> names;
-        std::istringstream in(test::Lf(Ini()));
+        std::istringstream in(test::Lf(text));
         bool inNames = false;
         for (std::string line; std::getline(in, line);) {
             if (!line.empty() && line[0] == '[') {
@@ -91,7 +95,7 @@ protected:
             if (inNames && eq != std::string::npos && line.rfind("Name", 0) == 0) {
                 std::string name = line.substr(eq + 1);
                 for (char& c : name)
-                    c = (char)tolower((unsigned char)c);
+                    c = asWritten ? c : (char)tolower((unsigned char)c);
                 names[name]++;
             }
         }
