@@ -29,8 +29,11 @@ class LinkedSettings : public SharedSettings {};
  * flags untouched; neither folder holds a copy. */
 TEST_F(LinkedSettings, ALinkedFileStaysALinkThroughTwoClientsChanges)
 {
-    std::string settings = Settings();
+    /* Folders without blanks: under Wine the link is made by the Unix ln,
+     * started with a plain command line. */
+    std::string settings = dir.file("game");
     std::string shared = dir.file("shared");
+    std::filesystem::create_directory(settings);
     std::filesystem::create_directory(shared);
     std::string target = shared + Separator + "Kestrin.ini";
     std::string link = settings + Separator + "Kestrin.ini";
@@ -51,7 +54,7 @@ TEST_F(LinkedSettings, ALinkedFileStaysALinkThroughTwoClientsChanges)
         script += std::string("retry /autotrade ") + (c == 0 ? "report" : "gold") + "\n";
         scripts.push_back(script);
     }
-    auto logs = Play(scripts, 240);
+    auto logs = Play(scripts, 240, {settings, settings});
     for (const auto& log : logs)
         for (const std::string& line : log) {
             EXPECT_EQ(line.find("Could not write"), std::string::npos) << line;
@@ -65,7 +68,7 @@ TEST_F(LinkedSettings, ALinkedFileStaysALinkThroughTwoClientsChanges)
     EXPECT_NE(text.find("AllowGoldandLowerDump=FALSE\n"), std::string::npos) << "gold flipped once: " << text;
     EXPECT_NE(text.find("AutoAcceptEveryone=FALSE\n"), std::string::npos) << text;
     EXPECT_NE(text.find("EchoTradeInfo=FALSE\n"), std::string::npos) << text;
-    EXPECT_EQ(Leftovers(), std::vector<std::string>());
+    EXPECT_EQ(LeftoversIn(settings), std::vector<std::string>());
     EXPECT_EQ(LeftoversIn(shared), std::vector<std::string>());
 }
 
