@@ -78,6 +78,23 @@ protected:
         }
         return logs;
     }
+    /* The scripts of two clients that meet (by marks named after round),
+     * then add fifty names and forty-nine as fast as they can: a adds
+     * alpha0 to alpha49, b beta0 to beta48; each name is in expected once. */
+    void FiftyAndFortyNineAdds(const std::string& round, std::string* a, std::string* b,
+                               std::map<std::string, int>* expected) const
+    {
+        *a = "start\ntouch " + Mark("a-up" + round) + "\nwait " + Mark("b-up" + round) + "\n";
+        *b = "start\ntouch " + Mark("b-up" + round) + "\nwait " + Mark("a-up" + round) + "\n";
+        for (int i = 0; i < 50; i++) {
+            *a += "retry /autotrade alpha" + std::to_string(i) + "\n";
+            (*expected)["alpha" + std::to_string(i)] = 1;
+            if (i == 49)
+                continue;
+            *b += "retry /autotrade beta" + std::to_string(i) + "\n";
+            (*expected)["beta" + std::to_string(i)] = 1;
+        }
+    }
     /* Each name of the Names section, lower-cased, with how often it occurs. */
     std::map<std::string, int> Names() const { return NamesOf(Ini()); }
     /* The same of a file's text; asWritten keeps each name's case. */
