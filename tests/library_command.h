@@ -1,12 +1,10 @@
 /*
  * For the tests that link the plug-in's library instead of loading the
- * module: /autotrade handed straight to the command, and what a folder
- * holds beside Kestrin.ini.
+ * module: /autotrade handed straight to the command.
  */
 #ifndef KESTRIN_TESTS_LIBRARY_COMMAND_H
 #define KESTRIN_TESTS_LIBRARY_COMMAND_H
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,16 +28,6 @@ inline std::vector<std::string> SayToLibrary(const std::string& args)
     sim::ClearEvents();
     TypeIntoLibrary(args);
     return sim::Texts(sim::EventKind::Chat);
-}
-
-/* Everything in folder but Kestrin.ini. */
-inline std::vector<std::string> BesideIni(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (auto& e : std::filesystem::directory_iterator(folder))
-        if (e.path().filename() != "Kestrin.ini")
-            names.push_back(e.path().filename().string());
-    return names;
 }
 
 } /* namespace test */

@@ -68,8 +68,8 @@ TEST_F(LinkedSettings, ALinkedFileStaysALinkThroughTwoClientsChanges)
     EXPECT_NE(text.find("AllowGoldandLowerDump=FALSE\n"), std::string::npos) << "gold flipped once: " << text;
     EXPECT_NE(text.find("AutoAcceptEveryone=FALSE\n"), std::string::npos) << text;
     EXPECT_NE(text.find("EchoTradeInfo=FALSE\n"), std::string::npos) << text;
-    EXPECT_EQ(LeftoversIn(settings), std::vector<std::string>());
-    EXPECT_EQ(LeftoversIn(shared), std::vector<std::string>());
+    EXPECT_EQ(test::BesideIni(settings), std::vector<std::string>());
+    EXPECT_EQ(test::BesideIni(shared), std::vector<std::string>());
 }
 
 } /* namespace */

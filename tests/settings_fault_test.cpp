@@ -237,14 +237,7 @@ int KillHook(IniStep)
 
 class SettingsKillPoints : public ::testing::Test {
 protected:
-    static std::vector<std::string> Leftovers(const std::string& folder)
-    {
-        std::vector<std::string> names;
-        for (auto& e : std::filesystem::directory_iterator(folder))
-            if (e.path().filename() != "Kestrin.ini")
-                names.push_back(e.path().filename().string());
-        return names;
-    }
+    static std::vector<std::string> Leftovers(const std::string& folder) { return test::BesideIni(folder); }
     /* Runs change in a client process that is killed at seam call n (0:
      * never); returns how many seam calls the change made. */
     int Run(const std::string& change, int n)

@@ -36,16 +36,7 @@ protected:
     }
     std::string Mark(const std::string& name) const { return dir.file(name + ".mark"); }
     /* Everything in the settings folder but Kestrin.ini. */
-    std::vector<std::string> Leftovers() const { return LeftoversIn(Settings()); }
-    /* Everything in a folder but Kestrin.ini. */
-    static std::vector<std::string> LeftoversIn(const std::string& folder)
-    {
-        std::vector<std::string> names;
-        for (auto& e : std::filesystem::directory_iterator(folder))
-            if (e.path().filename() != "Kestrin.ini")
-                names.push_back(e.path().filename().string());
-        return names;
-    }
+    std::vector<std::string> Leftovers() const { return test::BesideIni(Settings()); }
     void AwaitMark(const std::string& name)
     {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
