@@ -15,95 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "plugin_fixture.h"
-
-#if defined(_WIN32)
-#  include <process.h>
-#  include <windows.h>
-#else
-#  include <limits.h>
-#  include <signal.h>
-#  include <spawn.h>
-#  include <sys/wait.h>
-#  include <unistd.h>
-extern char** environ;
-#endif
+#include "shared_settings_fixture.h"
 
 namespace {
-
-/* The settings client built beside this program, started with its three
- * arguments; Finish waits for it. */
-class ClientProcess {
-public:
-    ClientProcess(const std::string& folder, const std::string& script, const std::string& log)
-    {
-#if defined(_WIN32)
-        char self[MAX_PATH];
-        DWORD n = GetModuleFileNameA(NULL, self, sizeof self);
-        std::string me(self, n);
-        std::string program = me.substr(0, me.find_last_of("\\/") + 1) + "settings_client.exe";
-        std::vector<std::string> quoted = {"\"" + program + "\"", "\"" + folder + "\"", "\"" + script + "\"",
-                                           "\"" + log + "\""};
-        std::vector<const char*> args;
-        for (const std::string& q : quoted)
-            args.push_back(q.c_str());
-        args.push_back(NULL);
-        handle_ = _spawnv(_P_NOWAIT, program.c_str(), args.data());
-#else
-        char self[PATH_MAX];
-        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        std::string me(self, n > 0 ? (size_t)n : 0);
-        std::string program = me.substr(0, me.find_last_of('/') + 1) + "settings_client";
-        std::vector<std::string> copies = {program, folder, script, log};
-        std::vector<char*> args;
-        for (std::string& a : copies)
-            args.push_back(&a[0]);
-        args.push_back(NULL);
-        if (posix_spawn(&pid_, program.c_str(), NULL, NULL, args.data(), environ) != 0)
-            pid_ = -1;
-#endif
-    }
-    /* The exit status; -1 when it could not start, -2 when it hung (and
-     * was stopped). */
-    int Finish(int seconds)
-    {
-#if defined(_WIN32)
-        if (handle_ == -1)
-            return -1;
-        HANDLE h = (HANDLE)handle_;
-        if (WaitForSingleObject(h, (DWORD)seconds * 1000) != WAIT_OBJECT_0) {
-            TerminateProcess(h, 99);
-            CloseHandle(h);
-            return -2;
-        }
-        DWORD code = 0;
-        GetExitCodeProcess(h, &code);
-        CloseHandle(h);
-        return (int)code;
-#else
-        if (pid_ < 0)
-            return -1;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        int status = 0;
-        while (waitpid(pid_, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, &status, 0);
-                return -2;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
-#endif
-    }
-
-private:
-#if defined(_WIN32)
-    intptr_t handle_ = -1;
-#else
-    pid_t pid_ = -1;
-#endif
-};
 
 enum class Save { InPlace, NewThenRename };
 
@@ -128,11 +42,9 @@ std::string SaveText(int i)
     return text;
 }
 
-class EditorSaveRace : public ::testing::TestWithParam<Save> {
+class EditorSaveRace : public test::SharedSettings, public ::testing::WithParamInterface<Save> {
 protected:
-    std::string Folder() const { return dir.file("settings"); }
-    std::string IniPath() const { return Folder() + "/Kestrin.ini"; }
-    std::string Mark(const std::string& name) const { return dir.file(name + ".mark"); }
+    std::string IniPath() const { return Settings() + "/Kestrin.ini"; }
 
     /* One save as the editor makes it. In place: the file emptied, then
      * written in three pieces, each handed to the system on its own with a
@@ -148,7 +60,7 @@ protected:
                 std::this_thread::sleep_for(std::chrono::microseconds(300));
             }
         } else {
-            std::string next = Folder() + "/Kestrin.ini.editor";
+            std::string next = Settings() + "/Kestrin.ini.editor";
             test::WriteFile(next, text);
             /* On Windows the replace is refused while a reader has the
              * file open; editors try again, so does this one. */
@@ -162,24 +74,17 @@ protected:
             ASSERT_FALSE(failed) << failed.message();
         }
     }
-
-    test::TempDir dir;
 };
 
 TEST_P(EditorSaveRace, NoLoadTakesOrWritesASaveHalfWay)
 {
-    ASSERT_TRUE(std::filesystem::create_directory(Folder()));
     std::string saved = SaveText(-1);
     test::WriteFile(IniPath(), saved);
     test::DateBack(IniPath());
     std::string script = "start\ntouch " + Mark("up") + "\ntrades Stranger " + Mark("done") + "\ntype /autotrade reload\ntype /autotrade list\n";
     test::WriteFile(dir.file("client.txt"), script);
-    ClientProcess client(Folder(), dir.file("client.txt"), dir.file("client.log"));
-
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!test::FileExists(Mark("up")) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(test::FileExists(Mark("up")));
+    test::Client client(Settings(), dir.file("client.txt"), dir.file("client.log"));
+    AwaitMark("up");
 
     int changedUnderTheEditor = 0;
     for (int i = 0; i < Saves; i++) {

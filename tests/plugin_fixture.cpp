@@ -83,6 +83,15 @@ bool FileExists(const std::string& path)
     return stat(path.c_str(), &st) == 0;
 }
 
+std::vector<std::string> BesideIni(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename() != "Kestrin.ini")
+            names.push_back(e.path().filename().string());
+    return names;
+}
+
 std::string Lf(const std::string& text)
 {
     std::string out;

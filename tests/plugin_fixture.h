@@ -34,6 +34,8 @@ void WriteFile(const std::string& path, const std::string& text);
  * saved a while ago, and still with a time of its own. */
 void DateBack(const std::string& path);
 bool FileExists(const std::string& path);
+/* Everything in folder but Kestrin.ini: what a change left beside it. */
+std::vector<std::string> BesideIni(const std::string& folder);
 /* The text with CRLF line ends turned into LF, for readable expectations. */
 std::string Lf(const std::string& text);
 

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "command/autotrade_command.h"
 #include "profile/ini_profile.h"
 #include "plugin/lifecycle.h"
+#include "library_command.h"
 #include "plugin_fixture.h"
 
 namespace {
@@ -44,20 +44,8 @@ protected:
         PluginDetach();
     }
     void SetIni(const std::string& text) { test::WriteFile(dir.file("Kestrin.ini"), text); }
-    void Type(const std::string& args)
-    {
-        std::vector<char> buffer(args.begin(), args.end());
-        buffer.resize(args.size() + 2048, '\0');
-        AutoTradeCommand(nullptr, buffer.data());
-    }
-    std::vector<std::string> Leftovers() const
-    {
-        std::vector<std::string> names;
-        for (auto& e : std::filesystem::directory_iterator(dir.path()))
-            if (e.path().filename() != "Kestrin.ini")
-                names.push_back(e.path().filename().string());
-        return names;
-    }
+    void Type(const std::string& args) { test::TypeIntoLibrary(args); }
+    std::vector<std::string> Leftovers() const { return test::BesideIni(dir.path()); }
 
     test::TempDir dir;
 };

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "command/autotrade_command.h"
 #include "profile/ini_profile.h"
 #include "plugin/lifecycle.h"
+#include "library_command.h"
 #include "plugin_fixture.h"
 
 namespace {
@@ -49,21 +49,9 @@ protected:
         PluginShutdown();
         PluginDetach();
     }
-    void Type(const std::string& args)
-    {
-        std::vector<char> buffer(args.begin(), args.end());
-        buffer.resize(args.size() + 2048, '\0');
-        AutoTradeCommand(nullptr, buffer.data());
-    }
+    void Type(const std::string& args) { test::TypeIntoLibrary(args); }
     std::string File() const { return test::ReadFile(dir.file("Kestrin.ini")); }
-    std::vector<std::string> Leftovers() const
-    {
-        std::vector<std::string> names;
-        for (auto& e : std::filesystem::directory_iterator(dir.path()))
-            if (e.path().filename() != "Kestrin.ini")
-                names.push_back(e.path().filename().string());
-        return names;
-    }
+    std::vector<std::string> Leftovers() const { return test::BesideIni(dir.path()); }
     std::vector<std::string> List()
     {
         sim::ClearEvents();
@@ -249,14 +237,7 @@ int KillHook(IniStep)
 
 class SettingsKillPoints : public ::testing::Test {
 protected:
-    static std::vector<std::string> Leftovers(const std::string& folder)
-    {
-        std::vector<std::string> names;
-        for (auto& e : std::filesystem::directory_iterator(folder))
-            if (e.path().filename() != "Kestrin.ini")
-                names.push_back(e.path().filename().string());
-        return names;
-    }
+    static std::vector<std::string> Leftovers(const std::string& folder) { return test::BesideIni(folder); }
     /* Runs change in a client process that is killed at seam call n (0:
      * never); returns how many seam calls the change made. */
     int Run(const std::string& change, int n)
@@ -353,14 +334,7 @@ protected:
         PluginDetach();
         umount2(folder.c_str(), MNT_DETACH);
     }
-    std::vector<std::string> Say(const std::string& args)
-    {
-        sim::ClearEvents();
-        std::vector<char> buffer(args.begin(), args.end());
-        buffer.resize(args.size() + 2048, '\0');
-        AutoTradeCommand(nullptr, buffer.data());
-        return sim::Texts(sim::EventKind::Chat);
-    }
+    std::vector<std::string> Say(const std::string& args) { return test::SayToLibrary(args); }
     /* Every change refused with the one line, the file and memory as they
      * were, nothing left beside the file. */
     void ExpectNothingSaved()

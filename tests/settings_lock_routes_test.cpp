@@ -73,12 +73,10 @@ std::string UnixDriveC()
     return at == std::string::npos ? "" : c.substr(0, at) + "/drive_c";
 }
 
-/* Makes a symbolic link on the Unix side (Wine starts Unix programs
- * too) and waits until Windows sees it at the name shown: the program runs
- * on its own, unseen by the wait functions. */
-bool UnixLink(const std::string& target, const std::string& link, const std::string& seenAs)
+/* Starts a Unix program under Wine from its command line (Wine starts
+ * Unix programs too); it runs on its own, unseen by the wait functions. */
+bool StartUnixProgram(const std::string& command)
 {
-    std::string command = "Z:\\bin\\ln -sfn \"" + target + "\" \"" + link + "\"";
     STARTUPINFOA start;
     memset(&start, 0, sizeof start);
     start.cb = sizeof start;
@@ -89,6 +87,15 @@ bool UnixLink(const std::string& target, const std::string& link, const std::str
         return false;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    return true;
+}
+
+/* Makes a symbolic link on the Unix side and waits until Windows sees it
+ * at the name shown. */
+bool UnixLink(const std::string& target, const std::string& link, const std::string& seenAs)
+{
+    if (!StartUnixProgram("Z:\\bin\\ln -sfn \"" + target + "\" \"" + link + "\""))
+        return false;
     for (int i = 0; i < 1000 && GetFileAttributesA(seenAs.c_str()) == INVALID_FILE_ATTRIBUTES; i++)
         Sleep(10);
     return GetFileAttributesA(seenAs.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -98,17 +105,8 @@ bool UnixLink(const std::string& target, const std::string& link, const std::str
  * no longer sees it. */
 void UnixRemove(const std::string& name, const std::string& seenAs)
 {
-    std::string command = "Z:\\bin\\rm -f \"" + name + "\"";
-    STARTUPINFOA start;
-    memset(&start, 0, sizeof start);
-    start.cb = sizeof start;
-    PROCESS_INFORMATION process;
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &start, &process))
+    if (!StartUnixProgram("Z:\\bin\\rm -f \"" + name + "\""))
         return;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
     for (int i = 0; i < 1000 && GetFileAttributesA(seenAs.c_str()) != INVALID_FILE_ATTRIBUTES; i++)
         Sleep(10);
 }
@@ -358,17 +356,9 @@ TEST_F(SettingsLockRoutes, TwoClientsOnTwoRoutesLoseNothing)
         SCOPED_TRACE(route.what + ": " + route.client + " against " + route.holder);
         SetIni(Flags + "[Names]\nName0=keeper\n");
         std::string n = std::to_string(round);
-        std::string a = "start\ntouch " + Mark("a-up" + n) + "\nwait " + Mark("b-up" + n) + "\n";
-        std::string b = "start\ntouch " + Mark("b-up" + n) + "\nwait " + Mark("a-up" + n) + "\n";
+        std::string a, b;
         std::map<std::string, int> expected{{"keeper", 1}};
-        for (int i = 0; i < 50; i++) {
-            a += "retry /autotrade alpha" + std::to_string(i) + "\n";
-            expected["alpha" + std::to_string(i)] = 1;
-            if (i == 49)
-                continue;
-            b += "retry /autotrade beta" + std::to_string(i) + "\n";
-            expected["beta" + std::to_string(i)] = 1;
-        }
+        FiftyAndFortyNineAdds(n, &a, &b, &expected);
         const int toggles = 3;
         for (int t = 0; t < toggles; t++) {
             std::string m = n + "-" + std::to_string(t);

@@ -36,14 +36,7 @@ protected:
     }
     std::string Mark(const std::string& name) const { return dir.file(name + ".mark"); }
     /* Everything in the settings folder but Kestrin.ini. */
-    std::vector<std::string> Leftovers() const
-    {
-        std::vector<std::string> names;
-        for (auto& e : std::filesystem::directory_iterator(Settings()))
-            if (e.path().filename() != "Kestrin.ini")
-                names.push_back(e.path().filename().string());
-        return names;
-    }
+    std::vector<std::string> Leftovers() const { return test::BesideIni(Settings()); }
     void AwaitMark(const std::string& name)
     {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -76,11 +69,30 @@ protected:
         }
         return logs;
     }
+    /* The scripts of two clients that meet (by marks named after round),
+     * then add fifty names and forty-nine as fast as they can: a adds
+     * alpha0 to alpha49, b beta0 to beta48; each name is in expected once. */
+    void FiftyAndFortyNineAdds(const std::string& round, std::string* a, std::string* b,
+                               std::map<std::string, int>* expected) const
+    {
+        *a = "start\ntouch " + Mark("a-up" + round) + "\nwait " + Mark("b-up" + round) + "\n";
+        *b = "start\ntouch " + Mark("b-up" + round) + "\nwait " + Mark("a-up" + round) + "\n";
+        for (int i = 0; i < 50; i++) {
+            *a += "retry /autotrade alpha" + std::to_string(i) + "\n";
+            (*expected)["alpha" + std::to_string(i)] = 1;
+            if (i == 49)
+                continue;
+            *b += "retry /autotrade beta" + std::to_string(i) + "\n";
+            (*expected)["beta" + std::to_string(i)] = 1;
+        }
+    }
     /* Each name of the Names section, lower-cased, with how often it occurs. */
-    std::map<std::string, int> Names() const
+    std::map<std::string, int> Names() const { return NamesOf(Ini()); }
+    /* The same of a file's text; asWritten keeps each name's case. */
+    static std::map<std::string, int> NamesOf(const std::string& text, bool asWritten = false)
     {
         std::map<std::string, int> names;
-        std::istringstream in(test::Lf(Ini()));
+        std::istringstream in(test::Lf(text));
         bool inNames = false;
         for (std::string line; std::getline(in, line);) {
             if (!line.empty() && line[0] == '[') {
@@ -91,7 +103,7 @@ protected:
             if (inNames && eq != std::string::npos && line.rfind("Name", 0) == 0) {
                 std::string name = line.substr(eq + 1);
                 for (char& c : name)
-                    c = (char)tolower((unsigned char)c);
+                    c = asWritten ? c : (char)tolower((unsigned char)c);
                 names[name]++;
             }
         }

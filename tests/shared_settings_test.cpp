@@ -103,17 +103,9 @@ TEST_F(SharedSettings, FiftyNamesFromEachOfTwoClientsAllLandOnceWhateverTheSpell
         ASSERT_NE(spelling.second, Settings());
         SetIni(Flags + "[Names]\nName0=keeper\n");
         std::string n = std::to_string(round);
-        std::string a = "start\ntouch " + Mark("a-up" + n) + "\nwait " + Mark("b-up" + n) + "\n";
-        std::string b = "start\ntouch " + Mark("b-up" + n) + "\nwait " + Mark("a-up" + n) + "\n";
+        std::string a, b;
         std::map<std::string, int> expected{{"keeper", 1}};
-        for (int i = 0; i < 50; i++) {
-            a += "retry /autotrade alpha" + std::to_string(i) + "\n";
-            expected["alpha" + std::to_string(i)] = 1;
-            if (i == 49)
-                continue;
-            b += "retry /autotrade beta" + std::to_string(i) + "\n";
-            expected["beta" + std::to_string(i)] = 1;
-        }
+        FiftyAndFortyNineAdds(n, &a, &b, &expected);
         auto logs = Play({a, b}, 240, {Settings(), spelling.second});
         EXPECT_EQ(Names(), expected);
         EXPECT_EQ(Only(logs[0], "chat Adding").size(), 50u) << "each add told once";

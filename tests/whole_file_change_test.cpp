@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "command/autotrade_command.h"
 #include "plugin/lifecycle.h"
+#include "library_command.h"
 #include "plugin_fixture.h"
 #include "profile/ini_profile.h"
 
@@ -36,14 +36,7 @@ protected:
         PluginShutdown();
         PluginDetach();
     }
-    std::vector<std::string> Say(const std::string& args)
-    {
-        sim::ClearEvents();
-        std::vector<char> buffer(args.begin(), args.end());
-        buffer.resize(args.size() + 2048, '\0');
-        AutoTradeCommand(nullptr, buffer.data());
-        return sim::Texts(sim::EventKind::Chat);
-    }
+    std::vector<std::string> Say(const std::string& args) { return test::SayToLibrary(args); }
     std::string Path() const { return test::ShownIniPath(dir.path()); }
     std::string Gone() const
     {

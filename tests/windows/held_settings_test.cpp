@@ -4,60 +4,19 @@
  * with none) while the player makes a hundred changes. The other program
  * is tests/windows/file_holder.cpp, or this test's own handle where the
  * hold is to last. */
-#include <process.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <set>
 
+#include "client_process.h"
 #include "import_redirect.h"
 #include "trade_fixture.h"
 
 using test::TradeTest;
 
 namespace {
-
-/* file_holder, started beside this program. */
-class Holder {
-public:
-    explicit Holder(const std::vector<std::string>& arguments)
-    {
-        char self[MAX_PATH];
-        DWORD n = GetModuleFileNameA(NULL, self, sizeof self);
-        std::string path(self, n);
-        std::string program = path.substr(0, path.find_last_of("\\/") + 1) + "file_holder.exe";
-        std::vector<std::string> quoted(1, "\"" + program + "\"");
-        for (const std::string& a : arguments)
-            quoted.push_back("\"" + a + "\"");
-        std::vector<const char*> args;
-        for (const std::string& q : quoted)
-            args.push_back(q.c_str());
-        args.push_back(NULL);
-        handle_ = _spawnv(_P_NOWAIT, program.c_str(), args.data());
-    }
-    /* The exit status; -1 when it did not start or did not end in time. */
-    int Finish(int seconds = 60)
-    {
-        if (handle_ == -1)
-            return -1;
-        HANDLE h = (HANDLE)handle_;
-        handle_ = -1;
-        if (WaitForSingleObject(h, (DWORD)seconds * 1000) != WAIT_OBJECT_0) {
-            TerminateProcess(h, 99);
-            CloseHandle(h);
-            return -1;
-        }
-        DWORD code = 0;
-        GetExitCodeProcess(h, &code);
-        CloseHandle(h);
-        return (int)code;
-    }
-    ~Holder() { Finish(); }
-
-private:
-    intptr_t handle_ = -1;
-};
 
 /* The file held by this process without any sharing while it lives. */
 class Hold {
@@ -168,12 +127,12 @@ TEST_F(HeldSettings, AMomentsHoldDuringAChangeIsWaitedOut)
     for (int round = 0; round < 3; round++) {
         SCOPED_TRACE(round);
         std::string ready = dir.file("ready" + std::to_string(round) + ".mark");
-        Holder holder({iniPath(), "hold", "100", ready});
+        test::Client holder("file_holder", {iniPath(), "hold", "100", ready});
         AwaitFile(ready);
         std::vector<std::string> said = Say("/autotrade echo");
         EXPECT_EQ(CountOf(said, "EchoTradeInfo is now"), 1u);
         EXPECT_EQ(CountOf(said, "Could not write") + CountOf(said, "Cannot read"), 0u) << ::testing::PrintToString(said);
-        EXPECT_EQ(holder.Finish(), 0);
+        EXPECT_EQ(holder.Finish(60), 0);
     }
     EXPECT_NE(Ini().find("EchoTradeInfo=TRUE"), std::string::npos) << "three flips";
     EXPECT_EQ(Leftovers(), std::set<std::string>());
@@ -190,7 +149,7 @@ TEST_F(HeldSettings, AFileOpenedAgainAndAgainNeverFailsAChange)
         Start();
         std::string ready = dir.file(std::string(mode) + "-ready.mark");
         std::string stop = dir.file(std::string(mode) + "-stop.mark");
-        Holder holder({iniPath(), mode, ready, stop});
+        test::Client holder("file_holder", {iniPath(), mode, ready, stop});
         AwaitFile(ready);
         std::vector<std::string> said;
         for (int i = 0; i < 100; i++) {
@@ -198,7 +157,7 @@ TEST_F(HeldSettings, AFileOpenedAgainAndAgainNeverFailsAChange)
             said.insert(said.end(), chat.begin(), chat.end());
         }
         test::WriteFile(stop, "");
-        EXPECT_EQ(holder.Finish(), 0) << "the other program opened the file";
+        EXPECT_EQ(holder.Finish(60), 0) << "the other program opened the file";
         EXPECT_EQ(CountOf(said, "Could not write") + CountOf(said, "Cannot read"), 0u);
         EXPECT_EQ(CountOf(said, "EchoTradeInfo is now"), 90u);
         EXPECT_EQ(CountOf(said, "Delay is set to"), 10u);
