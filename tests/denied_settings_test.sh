@@ -40,6 +40,18 @@ if [ "$(id -u)" -eq 0 ]; then
   chown -R $uid:$uid "$work/s" "$work/home" "$work/tmp"
   timeout 10 "${as[@]}" test -w "$work/s" ||
     { echo "FAIL: uid $uid cannot enter $work (is a folder above it closed to others?)"; exit 1; }
+  # The build may lie where only root may enter (a clone in /root): that
+  # user runs copies of tivsim, the modules it loads from beside it and
+  # the emulator's script.
+  mkdir -p "$work/bin"
+  cp "$(dirname "$tivsim")"/tivsim* "$(dirname "$tivsim")"/Kestrin.* "$work/bin/" || exit 1
+  cp "$(dirname "$tivsim")"/TivMain.* "$work/bin/" 2>/dev/null
+  tivsim=$work/bin/$(basename "$tivsim")
+  if [ ${#emulator[@]} -gt 0 ] && [ -f "${emulator[0]}" ]; then
+    cp "${emulator[0]}" "$work/bin/" || exit 1
+    emulator[0]=$work/bin/$(basename "${emulator[0]}")
+  fi
+  chmod -R a+rX "$work/bin"
   if [ ${#emulator[@]} -gt 0 ]; then
     own_prefix=1
     as+=(KESTRIN_WINEPREFIX="$work/home/wine" KESTRIN_WINEPREFIX64="$work/home/wine64")

@@ -107,7 +107,7 @@ add_test(NAME speaks COMMAND bash -c "echo the planted reason; exit 1")
 add_test(NAME fine COMMAND true)
 set_tests_properties(silent speaks fine PROPERTIES TIMEOUT 30)
 CMAKE
-cmake -S "$work/project" -B "$work/project/build" >/dev/null
+cmake -G Ninja -S "$work/project" -B "$work/project/build" >/dev/null
 hang_stage() { ctest --test-dir "$work/project/build" --output-on-failure -j 2; }
 summary=()
 failed=0
