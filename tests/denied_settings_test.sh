@@ -52,6 +52,8 @@ if [ "$(id -u)" -eq 0 ]; then
     emulator[0]=$work/bin/$(basename "${emulator[0]}")
   fi
   chmod -R a+rX "$work/bin"
+  # Natively tivsim finds TivMain.so by the build's own path first.
+  as+=(LD_LIBRARY_PATH="$work/bin")
   if [ ${#emulator[@]} -gt 0 ]; then
     own_prefix=1
     as+=(KESTRIN_WINEPREFIX="$work/home/wine" KESTRIN_WINEPREFIX64="$work/home/wine64")
