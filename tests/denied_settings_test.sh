@@ -48,7 +48,9 @@ if [ "$(id -u)" -eq 0 ]; then
   cp "$(dirname "$tivsim")"/TivMain.* "$work/bin/" 2>/dev/null
   tivsim=$work/bin/$(basename "$tivsim")
   if [ ${#emulator[@]} -gt 0 ] && [ -f "${emulator[0]}" ]; then
-    cp "${emulator[0]}" "$work/bin/" || exit 1
+    # The 64-bit one hands on to wine-run.sh beside it.
+    cp "${emulator[0]}" "$(dirname "${emulator[0]}")"/wine*-run.sh "$work/bin/" 2>/dev/null
+    [ -f "$work/bin/$(basename "${emulator[0]}")" ] || exit 1
     emulator[0]=$work/bin/$(basename "${emulator[0]}")
   fi
   chmod -R a+rX "$work/bin"
