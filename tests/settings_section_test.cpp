@@ -74,4 +74,23 @@ TEST_F(SectionKeys, OnlyTheKeysName0ToName99AsSpelledAreNames)
     }
 }
 
+TEST_F(SectionKeys, ANameThatBeginsWithAnotherIsNotIt)
+{
+    /* With few lines the keys are found through the index, with 1100 line
+     * by line; sections are found by name either way. */
+    for (int others : {0, 1100}) {
+        SCOPED_TRACE(others);
+        SetIni("[SettingsOld]\nEchoTradeInfo=FALSE\n[NamesOld]\nName0=old\n[Settings]\n" + OtherLines(others) +
+               "AutoDelayX=9\nAutoDelay=7\nAutoRejectAll=FALSE\n[Names]\nName10=ten\nName1=one\n");
+        Start();
+        EXPECT_EQ(StatusOf("EchoTradeInfo"), test::StatusLine("EchoTradeInfo", true));
+        EXPECT_EQ(StatusOf("AutoReject"), test::StatusLine("AutoReject", true));
+        EXPECT_EQ(StatusOf("AutoDelay"), test::DelayStatusLine("7 (0.70 secs)"));
+        EXPECT_EQ(Say("/autotrade list"),
+                  std::vector<std::string>({"\amThere are <\ao2\am> names in your list of people to always trade with:",
+                                            "\aw-- '\atone\aw'", "\aw-- '\atten\aw'"}));
+        Unload();
+    }
+}
+
 } /* namespace */
