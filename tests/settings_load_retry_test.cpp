@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "command/autotrade_command.h"
+#include "library_command.h"
 #include "plugin/lifecycle.h"
 #include "plugin_fixture.h"
 #include "profile/ini_profile.h"
@@ -53,12 +53,7 @@ protected:
         PluginDetach();
     }
     std::string Path() const { return dir.file("Kestrin.ini"); }
-    void Type(const std::string& args)
-    {
-        std::vector<char> buffer(args.begin(), args.end());
-        buffer.resize(args.size() + 2048, '\0');
-        AutoTradeCommand(nullptr, buffer.data());
-    }
+    void Type(const std::string& args) { test::TypeIntoLibrary(args); }
     static std::string Text(const std::string& acceptLine)
     {
         return "[Settings]\r\n" + acceptLine +

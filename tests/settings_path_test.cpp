@@ -7,20 +7,13 @@
 
 #include <filesystem>
 
-#include "command/autotrade_command.h"
+#include "library_command.h"
 #include "profile/ini_profile.h"
 #include "plugin/lifecycle.h"
 #include "identity/plugin_identity.h"
 #include "plugin_fixture.h"
 
 namespace {
-
-void Type(const std::string& args)
-{
-    std::vector<char> buffer(args.begin(), args.end());
-    buffer.resize(args.size() + 2048, '\0');
-    AutoTradeCommand(nullptr, buffer.data());
-}
 
 TEST(SettingsPath, WithoutAUsablePathNoFileIsTouched)
 {
@@ -43,9 +36,9 @@ TEST(SettingsPath, WithoutAUsablePathNoFileIsTouched)
         PluginAttach();
         PluginInitialize();
         for (const char* line : {"bob", "report", "delay 20", "remove bob", "off", "reload", "list"})
-            Type(line);
+            test::TypeIntoLibrary(line);
         sim::ClearEvents();
-        Type("");
+        test::TypeIntoLibrary("");
         /* The status block: the chat lines after the banner and the
          * first separator. */
         std::vector<std::string> chat = sim::Texts(sim::EventKind::Chat);
