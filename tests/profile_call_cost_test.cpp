@@ -163,9 +163,9 @@ TEST_F(ProfileCallCost, TheFirstLoadReadsEachSectionOnce)
 }
 
 /* Each command with 100 names on a settled file: two section reads for
- * a load, and one write for what it stores; a change reads back Settings,
- * and Names too only when Settings shows no change (a change of the list,
- * or a delay refused, which loads the whole file). */
+ * a load, and one write for what it stores; a change reads back only the
+ * section it wrote (Settings for an option, Names for the list), and a
+ * delay refused loads the whole file. */
 TEST_F(ProfileCallCost, EachCommandReadsTwoSectionsAndWritesWhatItStores)
 {
     struct Case {
@@ -179,8 +179,8 @@ TEST_F(ProfileCallCost, EachCommandReadsTwoSectionsAndWritesWhatItStores)
         {"/autotrade on", {0, 1, 1, 0}},
         {"/autotrade delay 30", {0, 1, 1, 0}},
         {"/autotrade delay 900", {0, 2, 0, 0}},
-        {"/autotrade remove " + std::string(8, 'a' + 50 % 26) + "50", {0, 2, 0, 1}},
-        {"/autotrade Newcomer", {0, 2, 0, 1}},
+        {"/autotrade remove " + std::string(8, 'a' + 50 % 26) + "50", {0, 1, 0, 1}},
+        {"/autotrade Newcomer", {0, 1, 0, 1}},
         {"/autotrade Newcomer", {0, 0, 0, 0}},
         {"/autotrade list", {0, 0, 0, 0}},
         {"/autotrade help", {0, 0, 0, 0}},
