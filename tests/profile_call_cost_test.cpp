@@ -233,6 +233,38 @@ TEST_F(ProfileCallCost, AChangeRightAfterItsOwnCostsWhatOneTypedLaterCosts)
     }
 }
 
+/* A change that finds the file gone writes it whole from memory (every
+ * option, then the list, then the change) and so reads back both
+ * sections, whichever one the change itself wrote; the file then holds
+ * the options and list that memory held, with the change. */
+TEST_F(ProfileCallCost, AChangeToAFileGoneWritesItWholeAndReadsBothBack)
+{
+    struct Case {
+        std::string command;
+        unsigned long keys, sections; /* the change's own writes */
+        const char* shows;            /* a line of the file written */
+    };
+    const unsigned long options =
+        (unsigned long)(test::ExpectedFlags().size() + test::ExpectedNumbers().size());
+    const Case cases[] = {
+        {"/autotrade Newcomer", 0, 1, "Name90=Newcomer"},
+        {"/autotrade report", 1, 0, "ReportTradeReject=FALSE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Unload();
+        SetIni(Normal() + "[Names]\n" + Names(90, 8));
+        StartCounting();
+        Settle();
+        ASSERT_TRUE(DeleteFileA(iniPath().c_str()));
+        ExpectCalls(Measure([&] { Type(c.command); }), {0, 2, options + c.keys, 1 + c.sections});
+        std::string after = Ini();
+        EXPECT_NE(after.find(c.shows), std::string::npos) << after;
+        EXPECT_NE(after.find("AutoDelay=20"), std::string::npos) << "the options memory held";
+        EXPECT_NE(after.find("Name89="), std::string::npos) << "the list memory held";
+    }
+}
+
 /* A section too long for one read is read key by key, as before. */
 TEST_F(ProfileCallCost, ASectionBeyondTheBufferIsReadKeyByKey)
 {
