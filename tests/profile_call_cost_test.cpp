@@ -233,6 +233,22 @@ TEST_F(ProfileCallCost, AChangeRightAfterItsOwnCostsWhatOneTypedLaterCosts)
     }
 }
 
+/* A name's add or removal reads back Names alone and writes no flag,
+ * even after a load that wrote one back into normal form: the Settings
+ * it did not read is as that load left it. */
+TEST_F(ProfileCallCost, ANameChangeAfterAFlagWrittenBackWritesNoFlag)
+{
+    std::string settings = test::NormalIni({{"EchoTradeInfo", false}, {"AutoReject", false}});
+    const std::string upper = "AutoAcceptEveryone=TRUE";
+    settings.replace(settings.find(upper), upper.size(), "AutoAcceptEveryone=true");
+    SetIni(settings + "[Names]\n" + Names(90, 8));
+    StartCounting();
+    ExpectCalls(Counted, {0, 2, 1, 0});
+    ExpectCalls(Measure([&] { Type("/autotrade Newcomer"); }), {0, 1, 0, 1});
+    ExpectCalls(Measure([&] { Type("/autotrade remove Newcomer"); }), {0, 1, 0, 1});
+    EXPECT_NE(Ini().find("AutoAcceptEveryone=TRUE"), std::string::npos) << Ini();
+}
+
 /* A change that finds the file gone writes it whole from memory (every
  * option, then the list, then the change) and so reads back both
  * sections, whichever one the change itself wrote; the file then holds
