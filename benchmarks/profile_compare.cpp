@@ -8,7 +8,10 @@
  * - with two builds of Kestrin.dll given (the one before the load by
  *   section, and this one), InitializePlugin and each kind of /autotrade
  *   command through each DLL in the simulated host, 100 names, side by
- *   side, against the goals a player's frame sets.
+ *   side, against the goals a player's frame sets;
+ * - each change through this DLL against its floor (the same file's copy,
+ *   flush and replace, timed right after each change), at 2 KB and with
+ *   1 MB of other sections; alone with "floor" in place of the first DLL.
  */
 #include <windows.h>
 
