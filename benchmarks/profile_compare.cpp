@@ -430,6 +430,33 @@ int ChangesAgainstFloor(Dll& d, int rounds)
                        (double)text.size() / 1024, Percentile(read, 0.5), "");
             }
             double a = Percentile(change, 0.5), f = Percentile(floor, 0.5);
+            if (size == 0 && (c.workload == 2 || c.workload == 5)) {
+                /* The same change typed 2.2 s after the one before it
+                 * (an add's undo made before the pause), when the file's
+                 * time can tell a later write apart, against a floor
+                 * timed after a pause of its own: it is to cost what one
+                 * typed right after costs. */
+                WriteOldText(file, text);
+                if (!Open(d))
+                    return 1;
+                d.module.InitializePlugin();
+                std::vector<double> apart, apartFloor;
+                for (int r = 0; r < 8; r++) {
+                    if (c.workload == 5)
+                        sim::Type("/autotrade remove trader99");
+                    Sleep(2200);
+                    double start = Now();
+                    sim::Type(c.workload == 5 ? "/autotrade trader99" : "/autotrade report");
+                    apart.push_back((Now() - start) / 1000.0);
+                    sim::ClearEvents();
+                    Sleep(2200);
+                    apartFloor.push_back(FloorOnce(file, floorFile));
+                }
+                Close(d);
+                double p = Percentile(apart, 0.5), pf = Percentile(apartFloor, 0.5);
+                printf("%-40s %8.0fK %10.3f %10.3f %8.2f (typed 2.2 s apart, its floor after a pause too; median of 8)\n",
+                       "", (double)text.size() / 1024, p, pf, p / pf);
+            }
             bool met = a <= 1.1 * f;
             missed += !met;
             printf("%-40s %8.0fK %10.3f %10.3f %8.2f %8.1f %s (median of the rounds' ratios %.2f)\n", c.name,
