@@ -5,11 +5,16 @@
  */
 #include <benchmark/benchmark.h>
 
+#include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "cost_counters.h"
 #include "expected_options.h"
@@ -254,6 +259,97 @@ void BM_Toggle(benchmark::State& state)
     TimeChange(state, 100, "/autotrade report", "");
 }
 BENCHMARK(BM_Toggle)->Unit(benchmark::kMicrosecond);
+
+/* Sections of no concern to Kestrin, about bytes long in all. */
+std::string OtherSections(size_t bytes)
+{
+    std::string text;
+    for (int s = 0; text.size() < bytes; s++) {
+        text += "[Other" + std::to_string(s) + "]\r\n";
+        for (int k = 0; k < 100 && text.size() < bytes; k++)
+            text += "Key" + std::to_string(k) + "=a value of another program, " + std::to_string(s * 100 + k) + "\r\n";
+    }
+    return text;
+}
+
+double Seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+/* Seconds of the least a change of a file of this text can cost: the
+ * text read from a file of its own and written to a copy beside it, the
+ * copy put on the disk and renamed over it (the client's file stays as
+ * its own change left it). */
+double FloorOnce(const std::string& dir, const std::string& text)
+{
+    std::string file = dir + "/Floor.ini", copy = dir + "/Floor.ini.copy";
+    std::ofstream(file, std::ios::binary) << text;
+    double start = Seconds();
+    std::string read;
+    if (FILE* in = fopen(file.c_str(), "rb")) {
+        char part[65536];
+        size_t got;
+        while ((got = fread(part, 1, sizeof part, in)) > 0)
+            read.append(part, got);
+        fclose(in);
+    }
+    if (FILE* out = fopen(copy.c_str(), "wb")) {
+        fwrite(read.data(), 1, read.size(), out);
+        fflush(out);
+        fsync(fileno(out));
+        fclose(out);
+    }
+    rename(copy.c_str(), file.c_str());
+    return Seconds() - start;
+}
+
+/* Each kind of change (range 0: a toggle, delay, an add at 99 names, a
+ * remove at 100), at 2 KB (range 1 = 0) or with 1 MB of other sections
+ * (1), each timed change paired with its floor timed right after it.
+ * Counters: the medians of both, in microseconds, and their ratio (the
+ * goal: 1.1). */
+void BM_ChangeAgainstFloor(benchmark::State& state)
+{
+    int kind = (int)state.range(0);
+    std::string text = Settings(kind == 2 ? 99 : 100) + OtherSections(state.range(1) ? 1u << 20 : 0);
+    Session s(text);
+    static const char* const names[] = {"toggle", "delay", "add", "remove"};
+    state.SetLabel(std::string(names[kind]) + (state.range(1) ? ", 1 MB" : ", 2 KB"));
+    std::vector<double> change, floor;
+    int round = 0;
+    for (auto _ : state) {
+        const char* line = kind == 0 ? "/autotrade report"
+                           : kind == 1 ? (round % 2 ? "/autotrade delay 20" : "/autotrade delay 35")
+                           : kind == 2 ? "/autotrade Newcomer"
+                                       : "/autotrade remove trader50";
+        double start = Seconds();
+        s.Type(line);
+        double took = Seconds() - start;
+        change.push_back(took);
+        state.SetIterationTime(took);
+        floor.push_back(FloorOnce(s.dir, text));
+        if (kind == 2)
+            s.Type("/autotrade remove Newcomer");
+        if (kind == 3)
+            s.Type("/autotrade trader50");
+        sim::ClearEvents();
+        round++;
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    };
+    double c = median(change), f = median(floor);
+    state.counters["change_us"] = c * 1e6;
+    state.counters["floor_us"] = f * 1e6;
+    state.counters["ratio"] = f > 0 ? c / f : 0;
+}
+BENCHMARK(BM_ChangeAgainstFloor)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(50)
+    ->Unit(benchmark::kMicrosecond);
 
 } /* namespace */
 

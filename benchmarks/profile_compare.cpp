@@ -8,7 +8,10 @@
  * - with two builds of Kestrin.dll given (the one before the load by
  *   section, and this one), InitializePlugin and each kind of /autotrade
  *   command through each DLL in the simulated host, 100 names, side by
- *   side, against the goals a player's frame sets.
+ *   side, against the goals a player's frame sets;
+ * - each change through this DLL against its floor (the same file's copy,
+ *   flush and replace, timed right after each change), at 2 KB and with
+ *   1 MB of other sections; alone with "floor" in place of the first DLL.
  */
 #include <windows.h>
 
@@ -326,12 +329,158 @@ int CompareDlls(Dll& before, Dll& now, int rounds)
     return missed;
 }
 
+/* ---- A change against its floor, at 2 KB and at 1 MB ---- */
+
+/* Sections of no concern to Kestrin, about bytes long in all. */
+std::string OtherSections(size_t bytes)
+{
+    std::string text;
+    for (int s = 0; text.size() < bytes; s++) {
+        text += "[Other" + std::to_string(s) + "]\r\n";
+        for (int k = 0; k < 100 && text.size() < bytes; k++)
+            text += "Key" + std::to_string(k) + "=a value of another program, " + std::to_string(s * 100 + k) + "\r\n";
+    }
+    return text;
+}
+
+/* Milliseconds of the least a change of the file at path can cost: the
+ * same text copied beside it, the copy flushed to the disk and moved over
+ * it with write-through; on a file of its own (floor), made from path's
+ * text untimed, so the client's file stays as its own change left it. */
+double FloorOnce(const std::string& path, const std::string& floor)
+{
+    std::string copy = floor + ".copy";
+    CopyFileA(path.c_str(), floor.c_str(), FALSE);
+    double start = Now();
+    CopyFileA(floor.c_str(), copy.c_str(), FALSE);
+    HANDLE h = CreateFileA(copy.c_str(), GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+    FlushFileBuffers(h);
+    CloseHandle(h);
+    MoveFileExA(copy.c_str(), floor.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    return (Now() - start) / 1000.0;
+}
+
+/* Milliseconds of the floor with the platform's part of a change added,
+ * on the file floor: steps 1, the platform's write of one key into the
+ * copy before its flush; 2, that and a section read of the file after the
+ * move (as a read-back makes it). */
+double FloorWithPlatform(const std::string& path, const std::string& floor, int steps)
+{
+    static char buffer[65536];
+    static int flip;
+    std::string copy = floor + ".copy";
+    CopyFileA(path.c_str(), floor.c_str(), FALSE);
+    double start = Now();
+    CopyFileA(floor.c_str(), copy.c_str(), FALSE);
+    WritePrivateProfileStringA("Settings", "ReportTradeReject", ++flip % 2 ? "FALSE" : "TRUE", copy.c_str());
+    HANDLE h = CreateFileA(copy.c_str(), GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+    FlushFileBuffers(h);
+    CloseHandle(h);
+    MoveFileExA(copy.c_str(), floor.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (steps > 1)
+        GetPrivateProfileSectionA("Settings", buffer, sizeof buffer, floor.c_str());
+    return (Now() - start) / 1000.0;
+}
+
+/* Each kind of change through one DLL, each round paired with its floor
+ * timed right after it on a file of the same size, at 2 KB (100 names)
+ * and with 1 MB of other sections; the goal is 1.1 times the floor (the
+ * median of the changes against the median of their floors). Returns the
+ * goals missed. */
+int ChangesAgainstFloor(Dll& d, int rounds)
+{
+    struct Change {
+        const char* name;
+        int workload; /* as Round numbers them */
+    };
+    const Change changes[] = {{"/autotrade report (a toggle)", 2},
+                              {"/autotrade delay <n>", 4},
+                              {"/autotrade <name>, at 99 names", 5},
+                              {"/autotrade remove <name>, at 100 names", 6}};
+    const size_t sizes[] = {0, 1u << 20};
+    std::string file = d.dir + "\\Kestrin.ini", floorFile = d.dir + "\\Floor.ini";
+    int missed = 0;
+    printf("\n%-40s %9s %10s %10s %8s %8s  (ms; median of %d rounds, each paired with its floor)\n",
+           "a change against its floor", "file", "change", "floor", "ratio", "goal", rounds);
+    for (size_t size : sizes) {
+        std::string text = SettingsWithNames(100) + OtherSections(size);
+        for (const Change& c : changes) {
+            WriteOldText(file, text);
+            if (!Open(d))
+                return 1;
+            d.module.InitializePlugin();
+            std::vector<double> change, floor, ratio;
+            for (int r = 0; r < rounds; r++) {
+                change.push_back(Round(c.workload, r));
+                floor.push_back(FloorOnce(file, floorFile));
+                ratio.push_back(change.back() / floor.back());
+            }
+            Close(d);
+            if (c.workload == 2) {
+                /* Where a change's time goes beyond the floor: the
+                 * platform's own calls, timed on the same file. */
+                std::vector<double> write, read;
+                for (int r = 0; r < rounds; r++) {
+                    write.push_back(FloorWithPlatform(file, floorFile, 1));
+                    read.push_back(FloorWithPlatform(file, floorFile, 2));
+                }
+                printf("%-40s %8.0fK %10.3f %10s (the floor with the platform's write of one key into the copy)\n", "",
+                       (double)text.size() / 1024, Percentile(write, 0.5), "");
+                printf("%-40s %8.0fK %10.3f %10s (and one section read after the move)\n", "",
+                       (double)text.size() / 1024, Percentile(read, 0.5), "");
+            }
+            double a = Percentile(change, 0.5), f = Percentile(floor, 0.5);
+            if (size == 0 && (c.workload == 2 || c.workload == 5)) {
+                /* The same change typed 2.2 s after the one before it
+                 * (an add's undo made before the pause), when the file's
+                 * time can tell a later write apart, against a floor
+                 * timed after a pause of its own: it is to cost what one
+                 * typed right after costs. */
+                WriteOldText(file, text);
+                if (!Open(d))
+                    return 1;
+                d.module.InitializePlugin();
+                std::vector<double> apart, apartFloor;
+                for (int r = 0; r < 8; r++) {
+                    if (c.workload == 5)
+                        sim::Type("/autotrade remove trader99");
+                    Sleep(2200);
+                    double start = Now();
+                    sim::Type(c.workload == 5 ? "/autotrade trader99" : "/autotrade report");
+                    apart.push_back((Now() - start) / 1000.0);
+                    sim::ClearEvents();
+                    Sleep(2200);
+                    apartFloor.push_back(FloorOnce(file, floorFile));
+                }
+                Close(d);
+                double p = Percentile(apart, 0.5), pf = Percentile(apartFloor, 0.5);
+                printf("%-40s %8.0fK %10.3f %10.3f %8.2f (typed 2.2 s apart, its floor after a pause too; median of 8)\n",
+                       "", (double)text.size() / 1024, p, pf, p / pf);
+            }
+            bool met = a <= 1.1 * f;
+            missed += !met;
+            printf("%-40s %8.0fK %10.3f %10.3f %8.2f %8.1f %s (median of the rounds' ratios %.2f)\n", c.name,
+                   (double)text.size() / 1024, a, f, a / f, 1.1, met ? "met" : "MISSED", Percentile(ratio, 0.5));
+        }
+    }
+    DeleteFileA(floorFile.c_str());
+    return missed;
+}
+
 } /* namespace */
 
 int main(int argc, char** argv)
 {
-    /* profile_compare [rounds [before.dll now.dll]] */
+    /* profile_compare [rounds [before.dll now.dll]]
+     * profile_compare rounds floor now.dll: each change against its floor alone */
     int rounds = argc > 1 ? atoi(argv[1]) : 50;
+    if (argc == 4 && strcmp(argv[2], "floor") == 0) {
+        Dll now{"now", argv[3], sim::MakeTemporaryDirectory("kestrin-now-"), {}};
+        int missed = ChangesAgainstFloor(now, rounds);
+        DeleteFileA((now.dir + "\\Kestrin.ini").c_str());
+        RemoveDirectoryA(now.dir.c_str());
+        return missed == 0 ? 0 : 3;
+    }
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
     std::string platformFile = std::string(temp) + "kestrin-bench-platform.ini";
@@ -350,6 +499,7 @@ int main(int argc, char** argv)
     Dll before{"before", argv[2], sim::MakeTemporaryDirectory("kestrin-before-"), {}};
     Dll now{"now", argv[3], sim::MakeTemporaryDirectory("kestrin-now-"), {}};
     int missed = CompareDlls(before, now, rounds);
+    missed += ChangesAgainstFloor(now, rounds);
     for (Dll* d : {&before, &now}) {
         DeleteFileA((d->dir + "\\Kestrin.ini").c_str());
         RemoveDirectoryA(d->dir.c_str());

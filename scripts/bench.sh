@@ -4,7 +4,9 @@
 # accept's delay, before and now (callgrind), the settings
 # workloads against the platform's functions under Wine, and each command
 # through Kestrin.dll under Wine, before the load by section (commit
-# $KESTRIN_BEFORE, default fe7bd05) and now.
+# $KESTRIN_BEFORE, default fe7bd05) and now, and each change against the
+# floor of its file's replacement at 2 KB and at 1 MB (natively too, in
+# the Google Benchmark suite).
 # Not part of the tests' pass or fail. See docs/performance.md.
 # Every program it runs has a time limit (30 minutes), far beyond what each
 # takes, so that a hang ends the run instead of holding it.
@@ -81,9 +83,10 @@ cmake -S build/bench-before/src -B build/bench-before/build -G Ninja \
 cmake --build build/bench-before/build -j8 --target Kestrin >/dev/null
 cp build/bench-before/build/bin/Kestrin.dll build/windows/bin/KestrinBefore.dll
 
-echo "== commands through Kestrin.dll under Wine: before ($before) and now, side by side"
+echo "== commands through Kestrin.dll under Wine: before ($before) and now, side by side; each change against its floor"
+# It exits non-zero when a goal is missed; the rest of the run still counts.
 (cd build/windows/bin && timeout -k 10 1800 ../../../cmake/wine-run.sh ./profile_compare.exe 50 KestrinBefore.dll Kestrin.dll) \
-  | tee build/bench/profile_compare.txt
+  | tee build/bench/profile_compare.txt || echo "== some goal above was missed"
 native_load=$(awk '/BM_LoadSettings\/100/ { print $2; exit }' build/bench/benchmarks.txt)
 wine_load=$(awk '/^LoadSettings/ { print $(NF-2); exit }' build/bench/profile_compare.txt)
 awk -v w="$wine_load" -v n="$native_load" 'BEGIN {

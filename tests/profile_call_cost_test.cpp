@@ -163,9 +163,9 @@ TEST_F(ProfileCallCost, TheFirstLoadReadsEachSectionOnce)
 }
 
 /* Each command with 100 names on a settled file: two section reads for
- * a load, and one write for what it stores; a change reads back Settings,
- * and Names too only when Settings shows no change (a change of the list,
- * or a delay refused, which loads the whole file). */
+ * a load, and one write for what it stores; a change reads back only the
+ * section it wrote (Settings for an option, Names for the list), and a
+ * delay refused loads the whole file. */
 TEST_F(ProfileCallCost, EachCommandReadsTwoSectionsAndWritesWhatItStores)
 {
     struct Case {
@@ -179,8 +179,8 @@ TEST_F(ProfileCallCost, EachCommandReadsTwoSectionsAndWritesWhatItStores)
         {"/autotrade on", {0, 1, 1, 0}},
         {"/autotrade delay 30", {0, 1, 1, 0}},
         {"/autotrade delay 900", {0, 2, 0, 0}},
-        {"/autotrade remove " + std::string(8, 'a' + 50 % 26) + "50", {0, 2, 0, 1}},
-        {"/autotrade Newcomer", {0, 2, 0, 1}},
+        {"/autotrade remove " + std::string(8, 'a' + 50 % 26) + "50", {0, 1, 0, 1}},
+        {"/autotrade Newcomer", {0, 1, 0, 1}},
         {"/autotrade Newcomer", {0, 0, 0, 0}},
         {"/autotrade list", {0, 0, 0, 0}},
         {"/autotrade help", {0, 0, 0, 0}},
@@ -230,6 +230,54 @@ TEST_F(ProfileCallCost, AChangeRightAfterItsOwnCostsWhatOneTypedLaterCosts)
         EXPECT_EQ(apart.writeKey + apart.writeSection, 1u) << "the second command is a change";
         for (const std::string& u : c.undo)
             Type(u);
+    }
+}
+
+/* A name's add or removal reads back Names alone and writes no flag,
+ * even after a load that wrote one back into normal form: the Settings
+ * it did not read is as that load left it. */
+TEST_F(ProfileCallCost, ANameChangeAfterAFlagWrittenBackWritesNoFlag)
+{
+    std::string settings = test::NormalIni({{"EchoTradeInfo", false}, {"AutoReject", false}});
+    const std::string upper = "AutoAcceptEveryone=TRUE";
+    settings.replace(settings.find(upper), upper.size(), "AutoAcceptEveryone=true");
+    SetIni(settings + "[Names]\n" + Names(90, 8));
+    StartCounting();
+    ExpectCalls(Counted, {0, 2, 1, 0});
+    ExpectCalls(Measure([&] { Type("/autotrade Newcomer"); }), {0, 1, 0, 1});
+    ExpectCalls(Measure([&] { Type("/autotrade remove Newcomer"); }), {0, 1, 0, 1});
+    EXPECT_NE(Ini().find("AutoAcceptEveryone=TRUE"), std::string::npos) << Ini();
+}
+
+/* A change that finds the file gone writes it whole from memory (every
+ * option, then the list, then the change) and so reads back both
+ * sections, whichever one the change itself wrote; the file then holds
+ * the options and list that memory held, with the change. */
+TEST_F(ProfileCallCost, AChangeToAFileGoneWritesItWholeAndReadsBothBack)
+{
+    struct Case {
+        std::string command;
+        unsigned long keys, sections; /* the change's own writes */
+        const char* shows;            /* a line of the file written */
+    };
+    const unsigned long options =
+        (unsigned long)(test::ExpectedFlags().size() + test::ExpectedNumbers().size());
+    const Case cases[] = {
+        {"/autotrade Newcomer", 0, 1, "Name90=Newcomer"},
+        {"/autotrade report", 1, 0, "ReportTradeReject=FALSE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Unload();
+        SetIni(Normal() + "[Names]\n" + Names(90, 8));
+        StartCounting();
+        Settle();
+        ASSERT_TRUE(DeleteFileA(iniPath().c_str()));
+        ExpectCalls(Measure([&] { Type(c.command); }), {0, 2, options + c.keys, 1 + c.sections});
+        std::string after = Ini();
+        EXPECT_NE(after.find(c.shows), std::string::npos) << after;
+        EXPECT_NE(after.find("AutoDelay=20"), std::string::npos) << "the options memory held";
+        EXPECT_NE(after.find("Name89="), std::string::npos) << "the list memory held";
     }
 }
 

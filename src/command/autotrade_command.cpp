@@ -18,7 +18,7 @@
  * memory then holds what the file holds. */
 static void StoreSetting(const char* key, const char* value)
 {
-    StartChangeWrites();
+    StartChangeWrites(ChangedOptions);
     SettingsWriteString("Settings", key, value);
     FinishChangeWrites();
 }

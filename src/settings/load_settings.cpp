@@ -99,13 +99,17 @@ static void ReadOptionKeys(TradeOptionsRecord* options)
     }
 }
 
-/* The names into the loaded names, not yet in force. False when a name
- * could not be kept for want of memory. */
-static bool ReadNameKeys()
+/* The names into the loaded names, not yet in force. first: Names is the
+ * load's first read (a read-back of the list alone), which looks at the
+ * file; otherwise it is read as the same look gave Settings, so a load
+ * sees one consistent file. False when a name could not be kept for want
+ * of memory. */
+static bool ReadNameKeys(bool first)
 {
-    /* Names as the same look at the file gave Settings: one consistent
-     * file per load. */
-    ReadKeptSettingsSection("Names", &Section);
+    if (first)
+        ReadSettingsSection("Names", &Section);
+    else
+        ReadKeptSettingsSection("Names", &Section);
     char value[TextBufferSize];
     ClearLoadedNames();
     bool whole = true;
@@ -117,19 +121,6 @@ static bool ReadNameKeys()
         whole = AppendLoadedName(value) && whole;
     }
     return whole;
-}
-
-/* The same options, as far as the read-back of a change needs to know: a
- * field this misses only costs the read of Names. */
-static bool SameOptions(const TradeOptionsRecord* a, const TradeOptionsRecord* b)
-{
-    for (int i = 0; i < FlagOptionCount; i++)
-        if (a->*FlagOptions[i].Field != b->*FlagOptions[i].Field)
-            return false;
-    for (int i = FlagOptionCount; i < OptionCount; i++)
-        if (a->*Options[i].Number.Field != b->*Options[i].Number.Field)
-            return false;
-    return true;
 }
 
 /* The flags back in normal form, in the table's order; a flag the file
@@ -259,26 +250,29 @@ static void KeepMemory(KeptReason why)
 }
 
 /* The file, seen whole and still, into memory; the flags written back
- * when the file is still enough to be written. */
-static void TakeFile(const TradeOptionsRecord* read, bool namesRead, const SettingsStamp* after, bool own)
+ * when the file is still enough to be written. Only the sections read
+ * are taken: a section not read holds what memory holds. */
+static void TakeFile(const TradeOptionsRecord* read, int sectionsRead, const SettingsStamp* after, bool own)
 {
     TradeOptions = *read;
-    if (namesRead)
+    if (sectionsRead & ChangedList)
         KeepLoadedNames();
     History.taken = *after;
     History.takenIsOwn = own;
     History.fileFound = History.fileFound || after->exists;
-    bool wrote = WriteFlagsBack(read);
-    if (wrote) {
-        LookAtSettingsFile(&History.taken);
-        History.takenIsOwn = true;
-        History.fileFound = History.fileFound || History.taken.exists;
+    if (sectionsRead & ChangedOptions) {
+        if (WriteFlagsBack(read)) {
+            LookAtSettingsFile(&History.taken);
+            History.takenIsOwn = true;
+            History.fileFound = History.fileFound || History.taken.exists;
+        }
+        /* As read, not as written: a file whose writes do not read back so
+         * (a second section of the name, an odd form) must not look cut
+         * short at the next load. Settings not read is as the last load
+         * read it. */
+        for (int i = 0; i < FlagOptionCount; i++)
+            History.heldNormal[i] = FlagHeldNormal[i];
     }
-    /* As read, not as written: a file whose writes do not read back so
-     * (a second section of the name, an odd form) must not look cut short
-     * at the next load. */
-    for (int i = 0; i < FlagOptionCount; i++)
-        History.heldNormal[i] = FlagHeldNormal[i];
     History.kept = KeptNothing;
     History.keptTold = false;
 }
@@ -289,9 +283,9 @@ static void TakeFile(const TradeOptionsRecord* read, bool namesRead, const Setti
  * save leaves the options and list as they are and gets no write: writing
  * the defaults would replace the player's list and switch to accepting
  * everyone. Only a first load without any file creates one. own: the file
- * is this client's change, just made; changedFrom: read Names only when
- * Settings differs from it in nothing (NULL: always). */
-static void LoadFile(bool own, const TradeOptionsRecord* changedFrom)
+ * is this client's change, just made; sections: what to read (ChangedBoth
+ * for a load; a change's read-back reads what the change wrote). */
+static void LoadFile(bool own, int sections)
 {
     History.started = true;
     History.emptyWaiting = false;
@@ -310,9 +304,11 @@ static void LoadFile(bool own, const TradeOptionsRecord* changedFrom)
     unsigned long failures = SettingsFailedReads();
     TradeOptionsRecord read;
     memset(&read, 0, sizeof read); /* padding too: the record is copied whole */
-    ReadOptionKeys(&read);
-    bool namesRead = !changedFrom || SameOptions(&read, changedFrom);
-    bool whole = !namesRead || ReadNameKeys();
+    if (sections & ChangedOptions)
+        ReadOptionKeys(&read);
+    else
+        read = TradeOptions;
+    bool whole = !(sections & ChangedList) || ReadNameKeys(!(sections & ChangedOptions));
     SettingsStamp after;
     LookAtSettingsFile(&after);
     if (!whole || SettingsFailedReads() != failures) {
@@ -322,7 +318,7 @@ static void LoadFile(bool own, const TradeOptionsRecord* changedFrom)
         ClearLoadedNames();
         KeepMemory(KeptMidSave);
     } else {
-        TakeFile(&read, namesRead, &after, own);
+        TakeFile(&read, sections, &after, own);
     }
 }
 
@@ -335,7 +331,7 @@ void LoadHeldSettings()
         RemoveStaleTemporaries();
         History.temporariesCleared = true;
     }
-    LoadFile(false, NULL);
+    LoadFile(false, ChangedBoth);
     if (History.kept == KeptNothing)
         History.startPending = false;
 }
@@ -352,9 +348,9 @@ static void LoadHeldForCommand()
     }
 }
 
-void LoadChangeBack(const TradeOptionsRecord* optionsBefore)
+void LoadChangeBack(ChangedSections written)
 {
-    LoadFile(true, optionsBefore);
+    LoadFile(true, written);
 }
 
 /* What a load gives when the settings folder itself is not there: nothing

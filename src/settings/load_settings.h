@@ -15,8 +15,6 @@
 #ifndef KESTRIN_SETTINGS_LOAD_SETTINGS_H
 #define KESTRIN_SETTINGS_LOAD_SETTINGS_H
 
-#include "settings/trade_options.h"
-
 /* Reads the whole settings file into TradeOptions and AlwaysTradeList,
  * writing the flags back as "TRUE" or "FALSE", under the settings lock.
  * Prints nothing, but for a file it cannot read or that is in the middle
@@ -48,13 +46,20 @@ void RefreshSettingsIfChanged();
 /* Loads the whole file under a lock already held. */
 void LoadHeldSettings();
 
-/* Reads back, under the lock, what a change this client has just made in
- * the file holds: with optionsBefore (the options as the change began),
- * the Settings section, and the Names section only when Settings shows no
- * option changed (the change was to the list, or was not stored); with
- * NULL (a whole new file), both. The file as it stands then is this
+/* The sections of the file a change wrote, and so the ones its read-back
+ * reads: Settings for an option, Names for the list, both for a whole new
+ * file. */
+enum ChangedSections {
+    ChangedOptions = 1,
+    ChangedList = 2,
+    ChangedBoth = ChangedOptions | ChangedList
+};
+
+/* Reads back, under the lock, the sections a change this client has just
+ * made wrote (the others hold what memory holds: the change began from the
+ * file as it was, under the same lock). The file as it stands then is this
  * client's own write: a look that finds it so later needs no load. */
-void LoadChangeBack(const TradeOptionsRecord* optionsBefore);
+void LoadChangeBack(ChangedSections written);
 
 /* The line for a change refused because the file's folder is gone. */
 void TellSettingsGone();

@@ -181,9 +181,12 @@ static void FindTarget()
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
     if (h == INVALID_HANDLE_VALUE)
         return;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileInformationByHandle(h, &info))
-        TargetShared = info.nNumberOfLinks > 1;
+    /* The count of names alone: the whole of a file's information holds
+     * its volume's serial number too, which Wine asks its mount manager
+     * for, at more than half a millisecond a change. */
+    FILE_STANDARD_INFO info;
+    if (GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info))
+        TargetShared = info.NumberOfLinks > 1;
     char final[PathBufferSize + 16];
     DWORD n = GetFinalPathNameByHandleA(h, final, sizeof final, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     CloseHandle(h);

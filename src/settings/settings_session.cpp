@@ -13,9 +13,9 @@
 #include "text/chat_line.h"
 
 /* The change in progress: whether it writes the whole file, and the
- * options as it began, which its read-back compares with. */
+ * sections its caller writes, which its read-back reads. */
 static bool ChangeIsWhole;
-static TradeOptionsRecord OptionsBefore;
+static ChangedSections ChangeWrites;
 
 bool BeginSettingsChange()
 {
@@ -53,10 +53,10 @@ static void WriteWholeMemory()
     free(names);
 }
 
-void StartChangeWrites()
+void StartChangeWrites(ChangedSections writes)
 {
     ChangeIsWhole = SettingsFilePath[0] != '\0' && ChangeFindsNoFile();
-    OptionsBefore = TradeOptions;
+    ChangeWrites = ChangeIsWhole ? ChangedBoth : writes;
     BeginFileChange(ChangeIsWhole);
     if (ChangeIsWhole)
         WriteWholeMemory();
@@ -66,10 +66,9 @@ void FinishChangeWrites()
 {
     bool stored = EndFileChange();
     /* Read back from the disk, not from what the layer kept of its own
-     * write; only the section the change shows in, unless it wrote the
-     * whole file. */
+     * write; only the sections the change wrote (both for a whole file). */
     SettingsForgetFile();
-    LoadChangeBack(ChangeIsWhole ? NULL : &OptionsBefore);
+    LoadChangeBack(ChangeWrites);
     if (stored && ChangeIsWhole)
         WriteChatLine("\ar%s\aw::\ay%s was gone; wrote it again from your options and list.", PluginName,
                       SettingsFilePath);

@@ -73,7 +73,7 @@ static void AddToCurrentList(const char* text, const char* name)
         return;
     }
     int before = TradeNameCount();
-    StartChangeWrites();
+    StartChangeWrites(ChangedList);
     bool written = WriteNames(text, NULL);
     FinishChangeWrites();
     if (written && TradeNameCount() == before + 1)
@@ -88,7 +88,7 @@ static void RemoveFromCurrentList(const char* name)
         WriteChatLine("< %s > not found on list of names of people you'll always trade with.", name);
         return;
     }
-    StartChangeWrites();
+    StartChangeWrites(ChangedList);
     bool written = WriteNames(NULL, name);
     FinishChangeWrites();
     if (written && !IsOnTradeList(name))
