@@ -47,7 +47,7 @@ own() {
     --toggle-collect=HideDoCommand --callgrind-out-file="$out" \
     "$tivsim" --plain --module "$module" "${where[@]}" --frame-ms "$ms" "$scenario" >/dev/null 2>"$out.log"
   if [ "$settings" != - ]; then cp -p "$settings/Kestrin.ini.kept" "$settings/Kestrin.ini"; fi
-  callgrind_annotate "$out" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1; exit }'
+  callgrind_annotate "$out" 2>/dev/null | awk '/PROGRAM TOTALS/ && !done { gsub(",", "", $1); print $1; done = 1 }'
 }
 
 for label in before now; do
