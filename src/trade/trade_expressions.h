@@ -68,11 +68,14 @@ inline void ExpandConstantExpression(char* buffer, const char (&expression)[Size
 template <size_t Size>
 bool AnswerIs(const char* text, const char (&word)[Size])
 {
+    /* The host's own spelling is the answer it mostly gives. */
+    if (memcmp(text, word, Size) == 0)
+        return true;
     /* Most answers that are not word differ from it in their first letter
      * ("TRUE" against "FALSE", a name against "NULL"): no need to walk them. */
     if (FoldAscii(text[0]) != FoldAscii(word[0]))
         return false;
-    return memcmp(text, word, Size) == 0 || EqualIgnoringCase(text, word);
+    return EqualIgnoringCase(text, word);
 }
 
 /* Writes "${FindItem[=<name>].FreeStack}" into buffer (2048 bytes) and
