@@ -45,7 +45,10 @@ settled "$work/delay" '[Settings]\nAutoDelay=150\nEchoTradeInfo=FALSE\n'
 # string function's cost depends on where its text lies (near the end of a
 # page it takes a slower path): the difference would not be the frames'
 # alone. For the same reason each run gets the same short environment
-# (own() below), whatever the caller's, KESTRIN_BEFORE_FRAMES included.
+# (own() below), whatever the caller's, KESTRIN_BEFORE_FRAMES included,
+# with a temporary folder named from here: the stack then depends on
+# nothing outside the checkout.
+mkdir -p "$work/tmp"
 cp benchmarks/deciding-frame.scn "$work/waiting-one.scn"
 cp benchmarks/waiting-frames.scn "$work/waiting-all.scn"
 cp benchmarks/press-frame-before.scn "$work/press-upto.scn"
@@ -60,7 +63,7 @@ own() {
     where=(--settings "$settings")
     cp -p "$settings/Kestrin.ini" "$settings/Kestrin.ini.kept"
   fi
-  env -i PATH="$PATH" TMPDIR="$TMPDIR" valgrind --tool=callgrind --toggle-collect=OnPulse --toggle-collect=ParseMacroData \
+  env -i PATH=/usr/bin:/bin TMPDIR="$work/tmp" valgrind --tool=callgrind --toggle-collect=OnPulse --toggle-collect=ParseMacroData \
     --toggle-collect=HideDoCommand --callgrind-out-file="$out" \
     "$tivsim" --plain --module "$module" "${where[@]}" --frame-ms "$ms" "$scenario" >/dev/null 2>"$out.log"
   if [ "$settings" != - ]; then cp -p "$settings/Kestrin.ini.kept" "$settings/Kestrin.ini"; fi
