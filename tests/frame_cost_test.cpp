@@ -281,6 +281,58 @@ TEST_F(FrameCost, ADecidingFrameReadsTheFileOnlyWhenItChanged)
     }
 }
 
+/* The module detached and attached again with the host's settings folder
+ * moved: the deciding frame looks at the new file, not at the one the
+ * first path named, so a settled file there is not read again and a hand
+ * edit of it is. */
+TEST_F(FrameCost, ADecidingFrameLooksAtTheFileOfTheSettingsPathOfTheMoment)
+{
+    Configure("AutoAcceptEveryone=FALSE\n" + std::string(Quiet));
+    Settle();
+    Trade("Bob");
+    EXPECT_EQ(Measure([&] { Pulse(); }).files, 1u);
+    W().windowOpen = false;
+    Frame();
+
+    test::TempDir moved;
+    test::WriteFile(moved.file("Kestrin.ini"), "[Settings]\nAutoAcceptEveryone=FALSE\nEchoTradeInfo=FALSE\n"
+                                               "[Names]\nName0=Bob\n");
+    module.ShutdownPlugin();
+    ASSERT_NE(module.DllMain, nullptr);
+    module.DllMain(nullptr, 0, nullptr);
+    sim::SetSettingsDirectory(moved.path());
+    module.DllMain(nullptr, 1, nullptr);
+    module.InitializePlugin();
+    std::filesystem::last_write_time(moved.file("Kestrin.ini"),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    Type("/autotrade reload");
+    for (int trade = 0; trade < 2; trade++) {
+        SCOPED_TRACE(trade);
+        Trade("Bob");
+        sim::ClearEvents();
+        unsigned long opens = sim::PluginFileOpens();
+        Cost settled = Measure([&] { Pulse(); });
+        EXPECT_EQ(settled.files, 1u) << "one look, at the file of the new folder";
+        EXPECT_EQ(sim::PluginFileOpens() - opens, 0u);
+        ASSERT_FALSE(Commands().empty());
+        EXPECT_EQ(Commands().back(), Accept) << "Bob is on the new file's list";
+        W().windowOpen = false;
+        Frame();
+    }
+
+    /* A hand edit there is still seen on the next decision. */
+    std::string edited = test::ReadFile(moved.file("Kestrin.ini"));
+    size_t bob = edited.find("Name0=Bob");
+    ASSERT_NE(bob, std::string::npos);
+    test::WriteFile(moved.file("Kestrin.ini"), edited.replace(bob, 9, "Name0=Carl"));
+    Trade("Bob");
+    sim::ClearEvents();
+    Pulse();
+    std::vector<std::string> commands = Commands();
+    EXPECT_TRUE(std::find(commands.begin(), commands.end(), std::string(Accept)) == commands.end())
+        << "Bob, taken off the list by hand, is not accepted";
+}
+
 TEST_F(FrameCost, ALoadOfAFileInNormalFormWritesNothing)
 {
     Configure("");

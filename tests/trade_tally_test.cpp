@@ -260,4 +260,36 @@ TEST_F(Tally, StackableNamesAreToldApartWhole)
     EXPECT_EQ(SpaceNeeded(), 1) << "the y stack has no room; the x one fits";
 }
 
+/* Two stackable slots are one name only when the names are alike from the
+ * first byte to the last, with no fold but the ASCII letters': neither a
+ * prefix of the other, nor alike at one end alone, nor bytes that differ
+ * as a letter's two cases do ('@' and '`', '[' and '{'). */
+TEST_F(Tally, StackableNamesAreOneOnlyWhenAlikeThroughout)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+        int entries;
+    } cases[] = {
+        {"Arrow", "Arrow", 1}, {"Arrow", "aRROW", 1}, {"ARROW", "arrow", 1}, {"Arrow", "Arrows", 2},
+        {"Arrows", "Arrow", 2}, {"Brrow", "Arrow", 2}, {"Arrow", "Arrox", 2}, {"Ar@ow", "Ar`ow", 2},
+        {"Ar[ow", "Ar{ow", 2},   {"A", "a", 1},         {"A", "B", 2},
+    };
+    Configure("");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+        W() = sim::World();
+        Open("Bob", 20);
+        Put(9, c.first, true, 1, 20);
+        Put(10, c.second, true, 1, 20);
+        Decide();
+        int entries = 0;
+        for (const std::string& line : Items())
+            entries += line.rfind("  Received: ", 0) == 0;
+        EXPECT_EQ(entries, c.entries);
+        W().windowOpen = false;
+        Frame();
+    }
+}
+
 } /* namespace */

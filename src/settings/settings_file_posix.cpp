@@ -36,13 +36,27 @@ bool ChangeWritesFileItself(bool wholeNewFile)
     return !wholeNewFile;
 }
 
+/* SettingsFilePath as the file system names it, kept with the path it was
+ * made from: a frame's look uses it as it is, and a path that is no longer
+ * the one it was made from (set again, or another one) is converted anew
+ * before any use. */
+static char KeptNativeFrom[PathBufferSize];
+static char KeptNative[PathBufferSize];
+
+static const char* NativeSettingsPath()
+{
+    if (strcmp(KeptNativeFrom, SettingsFilePath) != 0) {
+        IniNativePath(SettingsFilePath, KeptNative, sizeof KeptNative);
+        memcpy(KeptNativeFrom, SettingsFilePath, sizeof KeptNativeFrom);
+    }
+    return KeptNative;
+}
+
 /* The file a change replaces: the target of a link, so that the link
  * stays one. */
 static void ReplacedFile(char* target, size_t size)
 {
-    char native[PathBufferSize];
-    IniNativePath(SettingsFilePath, native, sizeof native);
-    IniReplacementTarget(native, target, size);
+    IniReplacementTarget(NativeSettingsPath(), target, size);
 }
 
 /* The copy that a whole new file is built in, beside the file it replaces
@@ -143,8 +157,7 @@ void RemoveStaleTemporaries()
 {
     if (SettingsFilePath[0] == '\0' || SettingsLockDepth() == 0)
         return;
-    char native[PathBufferSize];
-    IniNativePath(SettingsFilePath, native, sizeof native);
+    const char* native = NativeSettingsPath();
     /* The layer makes its temporaries beside the file a link names. */
     char target[PathBufferSize];
     IniReplacementTarget(native, target, sizeof target);
@@ -210,8 +223,7 @@ void LookAtSettingsFile(SettingsStamp* stamp)
     if (SettingsFilePath[0] == '\0')
         return;
     /* The INI layer's own look, so both see the file under the same name. */
-    char native[PathBufferSize];
-    IniNativePath(SettingsFilePath, native, sizeof native);
+    const char* native = NativeSettingsPath();
     FileIdentity id = IniLookAtFile(native);
     if (!id.exists)
         return;

@@ -49,6 +49,7 @@ static void ReadOfferedItem(int t)
     item->Stack = ReadNumber(work);
     ExpandConstantExpression(work, asks[SlotStackSize]);
     item->StackSize = ReadNumber(work);
+    item->NameLength = strlen(item->Name);
 }
 
 /* Everything the host says of the offer and of the player's room but the
@@ -72,17 +73,31 @@ static void ReadOffer()
         ReadOfferedItem(t);
 }
 
+/* True when two stackable names are one: the same length and the same
+ * bytes, with the ASCII letters A to Z equal to a to z (EqualIgnoringCase's
+ * rule, whole names). Walked from the end, since names of one kind of item
+ * share their start ("Rune of ...", "Item 1") more often than their end. */
+static bool SameStackableName(const OfferedItemRecord* a, const OfferedItemRecord* b)
+{
+    if (a->NameLength != b->NameLength)
+        return false;
+    for (size_t i = a->NameLength; i > 0; i--)
+        if (a->Name[i - 1] != b->Name[i - 1] && FoldAscii(a->Name[i - 1]) != FoldAscii(b->Name[i - 1]))
+            return false;
+    return true;
+}
+
 /* Adds a stackable slot to its name's total, or starts a total. A name that
  * reads as NULL in any case of its letters names nothing the host can
  * count: it adds to no total and needs no room. */
 static void AddToStackables(int t)
 {
     const OfferedItemRecord* item = &TradeTally.Items[t];
-    if (EqualIgnoringCase(item->Name, "NULL"))
+    if (AnswerIs(item->Name, "NULL"))
         return;
     for (int k = 0; k < TradeTally.StackableCount; k++) {
         StackableTotalRecord* total = &TradeTally.Stackables[k];
-        if (EqualIgnoringCase(TradeTally.Items[total->FirstSlot].Name, item->Name)) {
+        if (SameStackableName(&TradeTally.Items[total->FirstSlot], item)) {
             total->Received = AddClamped(total->Received, item->Stack);
             return;
         }

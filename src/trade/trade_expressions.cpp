@@ -12,10 +12,10 @@ const char HisMoneyExpressions[CoinKinds][ConstantExpressionSize] = {
     "${Window[Tradewnd].Child[TRDW_HisMoney3].Text}",
 };
 
-const char FreeInventoryExpression[ConstantExpressionSize] = "${Me.FreeInventory}";
+const char FreeInventoryExpression[ShortExpressionSize] = "${Me.FreeInventory}";
 
 #define TOP_LEVEL_SLOT(s) "${Me.Inventory[" #s "]}"
-const char TopLevelSlotExpressions[TopLevelSlotCount][ConstantExpressionSize] = {
+const char TopLevelSlotExpressions[TopLevelSlotCount][ShortExpressionSize] = {
     TOP_LEVEL_SLOT(23), TOP_LEVEL_SLOT(24), TOP_LEVEL_SLOT(25), TOP_LEVEL_SLOT(26), TOP_LEVEL_SLOT(27),
     TOP_LEVEL_SLOT(28), TOP_LEVEL_SLOT(29), TOP_LEVEL_SLOT(30), TOP_LEVEL_SLOT(31), TOP_LEVEL_SLOT(32),
 };
@@ -33,12 +33,6 @@ const char TraderSlotExpressions[TraderSlotCount][SlotQuestions][ConstantExpress
     TRADER_SLOT(13), TRADER_SLOT(14), TRADER_SLOT(15), TRADER_SLOT(16),
 };
 static_assert(FirstTraderSlot == 9 && TraderSlotCount == 8, "the table above spells trade slots 9 to 16");
-
-void ExpandConstantExpression(char* buffer, const char* expression)
-{
-    memcpy(buffer, expression, ConstantExpressionSize);
-    ParseMacroData(buffer);
-}
 
 bool ExpandStackRoomQuery(char* buffer, const char* name)
 {

@@ -10,6 +10,7 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "host/tivmain.h"
 #include "text/text.h"
 #include "trade/trade_tally.h"
 
@@ -33,21 +34,33 @@ enum {
     SlotQuestions,
 };
 
-enum { TopLevelSlotCount = 10, ConstantExpressionSize = 64 };
+/* The sizes the texts below are kept in, each a whole number of 16-byte
+ * moves that holds its longest text with the terminator: a frame copies
+ * every text at its table's size, so a size no larger than needed is a
+ * copy no longer than needed. The compiler refuses a text that does not
+ * fit. */
+enum { TopLevelSlotCount = 10, ConstantExpressionSize = 48, ShortExpressionSize = 32 };
 
 /* By coin kind (platinum, gold, silver, copper): the amount offered. */
 extern const char HisMoneyExpressions[CoinKinds][ConstantExpressionSize];
 /* "${Me.FreeInventory}": the player's free inventory slots. */
-extern const char FreeInventoryExpression[ConstantExpressionSize];
+extern const char FreeInventoryExpression[ShortExpressionSize];
 /* The ten top-level inventory slots, 23 to 32: "NULL" when empty. */
-extern const char TopLevelSlotExpressions[TopLevelSlotCount][ConstantExpressionSize];
+extern const char TopLevelSlotExpressions[TopLevelSlotCount][ShortExpressionSize];
 /* By trader slot (entry 0 is trade slot FirstTraderSlot) and question. */
 extern const char TraderSlotExpressions[TraderSlotCount][SlotQuestions][ConstantExpressionSize];
 
-/* Copies one of the constant texts above (ConstantExpressionSize bytes)
+/* Copies one of the constant texts above (the size of its table's rows)
  * into buffer (2048 bytes) and expands it there with ParseMacroData: the
- * expansion replaces the expression. */
-void ExpandConstantExpression(char* buffer, const char* expression);
+ * expansion replaces the expression. Inline: a frame makes dozens of these,
+ * and the copy is a few moves. */
+template <size_t Size>
+inline void ExpandConstantExpression(char* buffer, const char (&expression)[Size])
+{
+    static_assert(Size <= TextBufferSize, "a constant text fits its buffer");
+    memcpy(buffer, expression, Size);
+    ParseMacroData(buffer);
+}
 
 /* True when an expanded text (in a buffer of 2048 bytes) is word, ignoring
  * case. The host's own spelling, word exactly with its terminator, is
@@ -55,11 +68,14 @@ void ExpandConstantExpression(char* buffer, const char* expression);
 template <size_t Size>
 bool AnswerIs(const char* text, const char (&word)[Size])
 {
+    /* The host's own spelling is the answer it mostly gives. */
+    if (memcmp(text, word, Size) == 0)
+        return true;
     /* Most answers that are not word differ from it in their first letter
      * ("TRUE" against "FALSE", a name against "NULL"): no need to walk them. */
     if (FoldAscii(text[0]) != FoldAscii(word[0]))
         return false;
-    return memcmp(text, word, Size) == 0 || EqualIgnoringCase(text, word);
+    return EqualIgnoringCase(text, word);
 }
 
 /* Writes "${FindItem[=<name>].FreeStack}" into buffer (2048 bytes) and

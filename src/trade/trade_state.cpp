@@ -8,13 +8,6 @@
 
 TradeStateRecord TradeState;
 
-/* The whole text is word (four letters): its five bytes, the terminator
- * included, compared at once. The buffer holds at least five bytes. */
-static bool IsExactlyWord(const char* buffer, const char (&word)[5])
-{
-    return memcmp(buffer, word, sizeof word) == 0;
-}
-
 /* Writes one of the constant command lines into ResponseCommand, copied
  * whole with its terminator: its size is known, so nothing is measured. */
 template <size_t Size>
@@ -22,12 +15,6 @@ static void WriteResponseCommand(const char (&line)[Size])
 {
     static_assert(Size <= TextBufferSize, "a command line fits its buffer");
     memcpy(TradeState.ResponseCommand, line, Size);
-}
-
-bool IsTrueOrNull(char* buffer)
-{
-    ParseMacroData(buffer);
-    return IsExactlyWord(buffer, "TRUE") || IsExactlyWord(buffer, "NULL");
 }
 
 void BuildAcceptCommand()

@@ -2,6 +2,9 @@
 #ifndef KESTRIN_TRADE_TRADE_STATE_H
 #define KESTRIN_TRADE_TRADE_STATE_H
 
+#include <string.h>
+
+#include "host/tivmain.h"
 #include "text/text.h"
 
 struct TradeStateRecord {
@@ -20,13 +23,24 @@ struct TradeStateRecord {
 
 extern TradeStateRecord TradeState;
 
+/* The whole text is word (four letters): its five bytes, the terminator
+ * included, compared at once. The buffer holds at least five bytes. */
+inline bool IsExactlyWord(const char* buffer, const char (&word)[5])
+{
+    return memcmp(buffer, word, sizeof word) == 0;
+}
+
 /* Expands the data expression in buffer (2048 bytes, writable) with
  * ParseMacroData, overwriting the expression with its expansion, and is
  * true when the whole expansion is exactly "TRUE" or exactly "NULL", case
  * and all. The expansion stays in the buffer for the caller (an occupied
  * trade slot's is the item's name), so a buffer tested again must be
- * written afresh first. */
-bool IsTrueOrNull(char* buffer);
+ * written afresh first. Inline, as every test of the window is one. */
+inline bool IsTrueOrNull(char* buffer)
+{
+    ParseMacroData(buffer);
+    return IsExactlyWord(buffer, "TRUE") || IsExactlyWord(buffer, "NULL");
+}
 
 /* Writes the Trade button command into ResponseCommand; Deferred says
  * whether it waits on AutoDelay, as it does only while AutoAcceptEveryone

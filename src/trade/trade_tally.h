@@ -5,6 +5,7 @@
 #ifndef KESTRIN_TRADE_TRADE_TALLY_H
 #define KESTRIN_TRADE_TRADE_TALLY_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "text/text.h"
@@ -25,6 +26,7 @@ struct OfferedItemRecord {
     /* Read only for a stackable item. */
     int32_t Stack;
     int32_t StackSize;
+    size_t NameLength; /* strlen(Name), which tells most names apart at once */
 };
 
 /* One distinct stackable name (names equal but for the case of their

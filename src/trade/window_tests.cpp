@@ -8,7 +8,7 @@
 
 static const char TraderNameExpression[] = TRADER_NAME_EXPRESSION;
 
-static const char WindowTests[WindowTestCount][64] = {
+const char WindowTests[WindowTestCount][WindowTestSize] = {
     "${Window[tradewnd].Open}",
     "${InvSlot[trade1].Item}",
     "${InvSlot[trade2].Item}",
@@ -24,12 +24,6 @@ static const char WindowTests[WindowTestCount][64] = {
     "${Window[Tradewnd].Child[TRDW_MyMoney3].Text.Equal[0]}",
     HIS_TRADE_READY_EXPRESSION,
 };
-
-bool WindowTestPasses(char* buffer, int test)
-{
-    memcpy(buffer, WindowTests[test], sizeof WindowTests[test]);
-    return IsTrueOrNull(buffer);
-}
 
 bool OwnSideEmpty(char* buffer)
 {

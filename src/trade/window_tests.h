@@ -6,7 +6,10 @@
 #ifndef KESTRIN_TRADE_WINDOW_TESTS_H
 #define KESTRIN_TRADE_WINDOW_TESTS_H
 
+#include <string.h>
+
 #include "text/text.h"
+#include "trade/trade_state.h"
 
 enum {
     WindowOpenTest = 0,
@@ -16,10 +19,19 @@ enum {
     WindowTestCount = 14,
 };
 
+enum { WindowTestSize = 64 };
+/* The expressions of the tests, by test. */
+extern const char WindowTests[WindowTestCount][WindowTestSize];
+
 /* Writes test's expression into buffer (2048 bytes), expands it there and
  * is true when it passes (exactly "TRUE" or "NULL"). The text is copied,
- * not composed: a frame formats nothing. */
-bool WindowTestPasses(char* buffer, int test);
+ * not composed: a frame formats nothing. Inline, as every frame makes at
+ * least one. */
+inline bool WindowTestPasses(char* buffer, int test)
+{
+    memcpy(buffer, WindowTests[test], sizeof WindowTests[test]);
+    return IsTrueOrNull(buffer);
+}
 
 /* True when every own-side test passes, stopping at the first that fails;
  * buffer (2048 bytes) is reused for each. */
