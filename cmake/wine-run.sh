@@ -87,11 +87,12 @@ if [ "${1:-}" = --stopper ]; then
     fd=${fd##*/}
     [ "$fd" -gt 2 ] && [ "$fd" -lt 255 ] && eval "exec $fd>&-"
   done
+  # It makes no file: once the prefix is removed, it ends.
   free=0
   while sleep 1; do
-    exec 9>"$WINEPREFIX.lock"
+    exec 9<"$WINEPREFIX.lock"
     flock 9
-    exec 8>>"$busy"
+    exec 8<"$busy"
     if flock -n -x 8; then free=$((free + 1)); else free=0; fi
     if [ "$free" -ge "$idle" ]; then
       "$wineserver" -k 8>&- 9>&- </dev/null >/dev/null 2>&1 || true
