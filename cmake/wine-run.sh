@@ -59,11 +59,10 @@ fi
 # never ends on its own while a program may still come:
 # - Wine stops a server some seconds after its last program (Debian's
 #   wineserver gives 0 s to a server that Wine starts itself), and a program
-#   that comes while it stops loses: Wine finds the socket but the server
-#   closes the connection, and the program ends at once, before any of its
-#   own code ran, with status 0 or 1 and no word (a test that passed or
-#   failed having run nothing); one that comes a moment later starts a
-#   server of its own, with no delay at all, and so on.
+#   that comes while it stops can lose its connection and end at once,
+#   before any of its own code ran, with status 0 or 1 and no word (a test
+#   that passed or failed having run nothing); one that comes a moment
+#   later starts a server of its own, with no delay at all, and so on.
 # - So the server is started persistent (-p), in a session of its own (a
 #   stopped test's group must not take it down), and a companion started
 #   with it (the stopper, also in a session of its own) stops it once no
