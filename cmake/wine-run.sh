@@ -55,21 +55,90 @@ if [ ! -f "$WINEPREFIX/.kestrin-ready" ]; then
   flock -u 9
   exec 9>&-
 fi
-# The first program of a wineserver's session starts the session's
-# services, and they keep that program's output open for as long as the
-# session lasts. ctest waits for a test's output to close, so a test whose
-# program came first lasted as long as other tests kept the server busy,
-# up to its time limit. The server is started here instead, in a session
-# of its own (a stopped test's group must not take it down), and a program
-# with no output comes first; under the lock, so no test's program can
-# come before it. The server stays a while after its last program, so that
-# one program following another does not start a session each time.
-# Status 2: the prefix has a running server already.
+# The prefix's wineserver is started here, never by Wine itself, and it
+# never ends on its own while a program may still come:
+# - Wine stops a server some seconds after its last program (Debian's
+#   wineserver gives 0 s to a server that Wine starts itself), and a program
+#   that comes while it stops can lose its connection and end at once,
+#   before any of its own code ran, with status 0 or 1 and no word (a test
+#   that passed or failed having run nothing); one that comes a moment
+#   later starts a server of its own, with no delay at all, and so on.
+# - So the server is started persistent (-p), in a session of its own (a
+#   stopped test's group must not take it down), and a companion started
+#   with it (the stopper, also in a session of its own) stops it once no
+#   program has run for KESTRIN_WINE_IDLE seconds (10): it holds the
+#   prefix's lock while it stops the server and waits for its end, and a
+#   program holds the prefix's busy lock (shared) from before the lock is
+#   let go until it ends, so no program ever meets a server that is ending.
+# - The first program of a session starts the session's services, and they
+#   keep that program's output open for as long as the session lasts (ctest
+#   waits for a test's output to close: up to its time limit); so a program
+#   with no output comes first, under the lock.
+# Descriptors 8 and 9 (the locks) are closed for every Wine process: the
+# session's services would hold them for as long as they live.
+idle=${KESTRIN_WINE_IDLE:-10}
+wineserver=${WINESERVER:-wineserver}
+busy=$WINEPREFIX.busy
+stopper_pid=$WINEPREFIX.stopper
+if [ "${1:-}" = --stopper ]; then
+  # In a session of its own, holding no descriptor of any test's.
+  for fd in /proc/$$/fd/*; do
+    fd=${fd##*/}
+    [ "$fd" -gt 2 ] && [ "$fd" -lt 255 ] && eval "exec $fd>&-"
+  done
+  # It makes no file: once the prefix is removed, it ends.
+  free=0
+  while sleep 1; do
+    exec 9<"$WINEPREFIX.lock"
+    flock 9
+    exec 8<"$busy"
+    if flock -n -x 8; then free=$((free + 1)); else free=0; fi
+    if [ "$free" -ge "$idle" ]; then
+      "$wineserver" -k 8>&- 9>&- </dev/null >/dev/null 2>&1 || true
+      "$wineserver" -w 8>&- 9>&- </dev/null >/dev/null 2>&1 || true
+      rm -f "$stopper_pid"
+      exit 0
+    fi
+    exec 8>&- 9>&-
+  done
+fi
 exec 9>"$WINEPREFIX.lock"
 flock 9
-if setsid "${WINESERVER:-wineserver}" -p10 </dev/null >/dev/null 2>&1; then
-  "$loader" cmd /c exit </dev/null >/dev/null 2>&1 || true
+watched=0
+pid=$(cat "$stopper_pid" 2>/dev/null || true)
+if [ -n "$pid" ] && tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q -- ' --stopper' &&
+   tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+  watched=1
+else
+  # A server that no stopper watches (Wine's own, or one an earlier script
+  # started) would end on its own, whenever: it is stopped now, when no
+  # program of the prefix runs. (One that does run means the stopper was
+  # killed: its server is this script's, and a new stopper takes it over.)
+  exec 8>>"$busy"
+  if flock -n -x 8; then
+    "$wineserver" -k 8>&- 9>&- </dev/null >/dev/null 2>&1 || true
+    "$wineserver" -w 8>&- 9>&- </dev/null >/dev/null 2>&1 || true
+  fi
+  exec 8>&-
 fi
+# Status 2: the prefix's server is running (the stopper's, which stays
+# while this lock is held).
+status=0
+setsid "$wineserver" -p 8>&- 9>&- </dev/null >/dev/null 2>&1 || status=$?
+case "$status" in
+  0) "$loader" cmd /c exit 8>&- 9>&- </dev/null >/dev/null 2>&1 || true ;;
+  2) ;;
+  *) echo "wine-run.sh: the wineserver of $WINEPREFIX could not be started (status $status)" >&2
+     exit 1 ;;
+esac
+if [ "$watched" = 0 ]; then
+  setsid bash "$0" --stopper 8>&- 9>&- </dev/null >/dev/null 2>&1 &
+  echo $! >"$stopper_pid"
+fi
+# The program (and only it) holds the busy lock: the loader keeps the
+# descriptor for as long as it runs.
+exec 8>>"$busy"
+flock -s 8
 flock -u 9
 exec 9>&-
 if [ "$report" = 1 ]; then
