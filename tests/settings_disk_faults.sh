@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The plug-in in tivsim (natively, or the DLL under Wine) on a settings
-# folder that is full, and on one that is read-only: both made for real on
-# a small tmpfs of their own. No change is told as made, the file stays
-# byte for byte what it was, nothing is left beside it, and with room (or
-# writing) back the next change lands. Needs root to mount; skipped (77)
-# otherwise.
+# folder that is full, on one with room for a copy of the file but not for
+# the change written into it, on a full one without the file (the whole new
+# file written, in a copy on Windows), and on one that is read-only: all
+# made for real on a small tmpfs of their own. No change is told as made,
+# the file stays byte for byte what it was (or absent), nothing is left
+# beside it, and with room (or writing) back the next change lands. Needs
+# root to mount; skipped (77) otherwise.
 #   settings_disk_faults.sh TIVSIM [EMULATOR...]
 set -u
 tivsim=$1
@@ -71,6 +73,50 @@ dd if=/dev/zero of="$disk/filler" bs=4k 2>/dev/null
 check_refused "full disk"
 rm -f "$disk/filler"
 check_lands "room again"
+
+# Room for one copy of the file and no more: the change that makes it a
+# page longer is cut short by the full disk as it is written (on Windows
+# into the copy, whose write the platform reports as done); moved over the
+# file, the copy would lose its end.
+page=$(getconf PAGESIZE)
+{ printf '[Settings]\r\n'
+  printf '%s\r\n' $flags
+  printf '[Names]\r\nName0=bob\r\nName1=alice\r\n[Notes]\r\nText='; } > "$work/head"
+pad=$((2 * page - 3 - $(stat -c %s "$work/head") - 2))
+{ cat "$work/head"; printf "%0${pad}d\r\n" 0; } > "$disk/Kestrin.ini"
+cp "$disk/Kestrin.ini" "$work/before"
+dd if=/dev/zero of="$disk/reserve" bs="$page" count=2 2>/dev/null
+dd if=/dev/zero of="$disk/filler" bs="$page" 2>/dev/null
+rm -f "$disk/reserve"
+printf 'type /autotrade carl\ntype /autotrade list\n' > "$work/grow.scn"
+out=$(cd "$work" && timeout 120 "${emulator[@]}" "$tivsim" --plain --settings "$folder" grow.scn 2>&1) \
+  || fail "room for a copy only: tivsim failed"
+grep -q 'Could not write' <<<"$out" || fail "room for a copy only: the change not told as not saved"
+grep -q 'Adding' <<<"$out" && fail "room for a copy only: the change told as made"
+grep -q "There are <2> names" <<<"$out" || fail "room for a copy only: the list changed"
+cmp -s "$disk/Kestrin.ini" "$work/before" || fail "room for a copy only: the file changed"
+[ "$(ls -A "$disk" | grep -v -e '^Kestrin.ini$' -e '^filler$')" = "" ] || fail "room for a copy only: left beside the file: $(ls -A "$disk")"
+rm -f "$disk/filler"
+out=$(cd "$work" && timeout 120 "${emulator[@]}" "$tivsim" --plain --settings "$folder" grow.scn 2>&1) \
+  || fail "room for the change: tivsim failed"
+grep -q 'Adding < carl >' <<<"$out" || fail "room for the change: the add did not land"
+grep -q 'Text=0*$' <(tr -d '\r' < "$disk/Kestrin.ini") || fail "room for the change: the file lost its end"
+
+# No file, and a full disk: the file the start writes and the whole new
+# file each change writes are never made, the changes are told as not
+# saved and never as written again, and nothing is left in the folder.
+rm -f "$disk/Kestrin.ini"
+dd if=/dev/zero of="$disk/filler" bs="$page" 2>/dev/null
+printf 'type /autotrade report\ntype /autotrade carl\ntype /autotrade\n' > "$work/new.scn"
+out=$(cd "$work" && timeout 120 "${emulator[@]}" "$tivsim" --plain --settings "$folder" new.scn 2>&1) \
+  || fail "no file, full disk: tivsim failed"
+[ "$(grep -c 'Could not write' <<<"$out")" -eq 2 ] || fail "no file, full disk: not every change told as not saved"
+grep -q -e 'is now' -e 'Adding' -e 'wrote it again' <<<"$out" && fail "no file, full disk: a change told as made"
+grep -q 'ReportTradeReject is Currently: .*ON' <<<"$out" || fail "no file, full disk: memory changed"
+grep -q "There are <0> name" <<<"$out" || fail "no file, full disk: the list changed"
+[ "$(ls -A "$disk" | grep -v -e '^filler$')" = "" ] || fail "no file, full disk: left in the folder: $(ls -A "$disk")"
+rm -f "$disk/filler"
+check_lands "room for a new file"
 
 start
 mount -o remount,ro "$disk" || fail "cannot make the folder read-only"

@@ -286,14 +286,33 @@ bool MakeChangeCopy(bool wholeNewFile, char* copy, size_t size)
     }
 }
 
+/* False when the disk holding file has not a byte left. The platform's
+ * writes rewrite the file whole and report success even when the disk
+ * filled up under them and cut it short; such a write leaves the disk
+ * full, and a copy so cut must never be moved over the player's file.
+ * Where the room cannot be asked for, the write is believed. */
+static bool RoomLeftBeside(const char* file)
+{
+    char folder[PathBufferSize + 40];
+    size_t length = FolderPart(file);
+    int n = snprintf(folder, sizeof folder, "%.*s", (int)length, file);
+    if (n < 0 || (size_t)n >= sizeof folder)
+        return true;
+    ULARGE_INTEGER available;
+    if (!GetDiskFreeSpaceExA(length > 0 ? folder : NULL, &available, NULL, NULL))
+        return true;
+    return available.QuadPart > 0;
+}
+
 /* A write the platform refused because another program opened the copy
- * (a scanner at a new file) is made again. */
+ * (a scanner at a new file) is made again; one that filled the disk
+ * failed. */
 bool WriteKeyInto(const char* target, const char* section, const char* key, const char* value)
 {
     for (;;) {
         SetLastError(0);
         if (WritePrivateProfileStringA(section, key, value, target))
-            return true;
+            return RoomLeftBeside(target);
         if (!Momentary(GetLastError()) || !PauseWithin(&ChangeWait))
             return false;
     }
@@ -304,7 +323,7 @@ bool WriteSectionInto(const char* target, const char* section, const char* keyLi
     for (;;) {
         SetLastError(0);
         if (WritePrivateProfileSectionA(section, keyList, target))
-            return true;
+            return RoomLeftBeside(target);
         if (!Momentary(GetLastError()) || !PauseWithin(&ChangeWait))
             return false;
     }
