@@ -18,6 +18,7 @@
 
 #include "cost_counters.h"
 #include "expected_options.h"
+#include "other_sections.h"
 #include "plugin_module.h"
 #include "sim_host.h"
 #include "temp_directory.h"
@@ -259,18 +260,6 @@ void BM_Toggle(benchmark::State& state)
     TimeChange(state, 100, "/autotrade report", "");
 }
 BENCHMARK(BM_Toggle)->Unit(benchmark::kMicrosecond);
-
-/* Sections of no concern to Kestrin, about bytes long in all. */
-std::string OtherSections(size_t bytes)
-{
-    std::string text;
-    for (int s = 0; text.size() < bytes; s++) {
-        text += "[Other" + std::to_string(s) + "]\r\n";
-        for (int k = 0; k < 100 && text.size() < bytes; k++)
-            text += "Key" + std::to_string(k) + "=a value of another program, " + std::to_string(s * 100 + k) + "\r\n";
-    }
-    return text;
-}
 
 double Seconds()
 {

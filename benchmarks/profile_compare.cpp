@@ -24,6 +24,7 @@
 
 #include "profile/ini_profile.h"
 #include "expected_options.h"
+#include "other_sections.h"
 #include "plugin_module.h"
 #include "sim_host.h"
 #include "temp_directory.h"
@@ -330,18 +331,6 @@ int CompareDlls(Dll& before, Dll& now, int rounds)
 }
 
 /* ---- A change against its floor, at 2 KB and at 1 MB ---- */
-
-/* Sections of no concern to Kestrin, about bytes long in all. */
-std::string OtherSections(size_t bytes)
-{
-    std::string text;
-    for (int s = 0; text.size() < bytes; s++) {
-        text += "[Other" + std::to_string(s) + "]\r\n";
-        for (int k = 0; k < 100 && text.size() < bytes; k++)
-            text += "Key" + std::to_string(k) + "=a value of another program, " + std::to_string(s * 100 + k) + "\r\n";
-    }
-    return text;
-}
 
 /* Milliseconds of the least a change of the file at path can cost: the
  * same text copied beside it, the copy flushed to the disk and moved over

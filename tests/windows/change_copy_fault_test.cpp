@@ -17,34 +17,16 @@
 #include <filesystem>
 #include <set>
 
+#include "file_hold.h"
 #include "trade_fixture.h"
 
 using test::TradeTest;
 
 namespace {
 
-/* Kestrin.ini opened for reading by this process, sharing reading and
- * writing but not deletion, while it lives: the file can be read and
- * copied, not replaced. */
-class UndeletableHold {
-public:
-    explicit UndeletableHold(const std::string& path)
-        : h_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, NULL))
-    {
-    }
-    ~UndeletableHold() { Release(); }
-    bool Held() const { return h_ != INVALID_HANDLE_VALUE; }
-    void Release()
-    {
-        if (h_ != INVALID_HANDLE_VALUE)
-            CloseHandle(h_);
-        h_ = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE h_;
-};
+/* Kestrin.ini read and copied, not replaced: shared for reading and
+ * writing but not deletion. */
+const DWORD AllButDeletion = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 class ChangeCopyFault : public TradeTest {
 protected:
@@ -133,7 +115,7 @@ TEST_F(ChangeCopyFault, AMoveOverAHeldFileRefusesTheChangeAndLeavesNoCopy)
     Start();
     std::string before = test::ReadFile(iniPath());
     {
-        UndeletableHold hold(iniPath());
+        test::FileHold hold(iniPath(), AllButDeletion);
         ASSERT_TRUE(hold.Held());
         ExpectChangesRefused();
         EXPECT_EQ(test::ReadFile(iniPath()), before) << "the file changed";

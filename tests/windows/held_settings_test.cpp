@@ -11,32 +11,13 @@
 #include <set>
 
 #include "client_process.h"
+#include "file_hold.h"
 #include "import_redirect.h"
 #include "trade_fixture.h"
 
 using test::TradeTest;
 
 namespace {
-
-/* The file held by this process without any sharing while it lives. */
-class Hold {
-public:
-    explicit Hold(const std::string& path)
-        : h_(CreateFileA(path.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL))
-    {
-    }
-    ~Hold() { Release(); }
-    bool Held() const { return h_ != INVALID_HANDLE_VALUE; }
-    void Release()
-    {
-        if (h_ != INVALID_HANDLE_VALUE)
-            CloseHandle(h_);
-        h_ = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE h_;
-};
 
 class HeldSettings : public TradeTest {
 protected:
@@ -71,7 +52,7 @@ protected:
 TEST_F(HeldSettings, HeldWithoutSharingAtStartAcceptsNoStrangerAndWritesNothing)
 {
     SetIni(Players);
-    Hold hold(iniPath());
+    test::FileHold hold(iniPath(), 0); /* no sharing at all */
     ASSERT_TRUE(hold.Held());
     sim::ClearEvents();
     Start();
@@ -104,7 +85,7 @@ TEST_F(HeldSettings, HeldLongerThanTheCommandWaitsRefusesTheChangeAndLeavesNothi
     SetIni(Players);
     Start();
     {
-        Hold hold(iniPath());
+        test::FileHold hold(iniPath(), 0); /* no sharing at all */
         ASSERT_TRUE(hold.Held());
         std::vector<std::string> said = Say("/autotrade echo");
         EXPECT_EQ(CountOf(said, "EchoTradeInfo is now"), 0u);
@@ -204,7 +185,7 @@ TEST_F(HeldSettings, ADecidingFrameWaitsOutAHoldOnlyForItsOwnShare)
     SetIni(Players);
     Start();
     test::WriteFile(iniPath(), Players + "Name1=tova\n");
-    Hold hold(iniPath());
+    test::FileHold hold(iniPath(), 0); /* no sharing at all */
     ASSERT_TRUE(hold.Held());
     {
         CountSleeps sleeps(module.handle);
