@@ -216,6 +216,18 @@ double Percentile(std::vector<double> v, double q)
     return v.empty() ? 0 : v[(size_t)((double)(v.size() - 1) * q)];
 }
 
+/* The least work of a change that replaces file whole: file copied to
+ * copy, the copy flushed to the disk and moved over file with
+ * write-through. */
+void CopyFlushReplace(const std::string& file, const std::string& copy)
+{
+    CopyFileA(file.c_str(), copy.c_str(), FALSE);
+    HANDLE h = CreateFileA(copy.c_str(), GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+    FlushFileBuffers(h);
+    CloseHandle(h);
+    MoveFileExA(copy.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
 /* Milliseconds of the least a change that replaces the file whole can
  * cost here: one copy of the settings file of 100 names beside it, the
  * copy flushed to the disk, and moved over the file with write-through. */
@@ -226,11 +238,7 @@ double ReplaceFloor(const std::string& dir, int rounds)
     std::vector<double> times;
     for (int r = 0; r < rounds; r++) {
         double start = Now();
-        CopyFileA(file.c_str(), copy.c_str(), FALSE);
-        HANDLE h = CreateFileA(copy.c_str(), GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
-        FlushFileBuffers(h);
-        CloseHandle(h);
-        MoveFileExA(copy.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        CopyFlushReplace(file, copy);
         times.push_back((Now() - start) / 1000.0);
     }
     DeleteFileA(file.c_str());
@@ -341,11 +349,7 @@ double FloorOnce(const std::string& path, const std::string& floor)
     std::string copy = floor + ".copy";
     CopyFileA(path.c_str(), floor.c_str(), FALSE);
     double start = Now();
-    CopyFileA(floor.c_str(), copy.c_str(), FALSE);
-    HANDLE h = CreateFileA(copy.c_str(), GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
-    FlushFileBuffers(h);
-    CloseHandle(h);
-    MoveFileExA(copy.c_str(), floor.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    CopyFlushReplace(floor, copy);
     return (Now() - start) / 1000.0;
 }
 
