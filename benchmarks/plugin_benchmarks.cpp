@@ -266,15 +266,9 @@ double Seconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-/* Seconds of the least a change of a file of this text can cost: the
- * text read from a file of its own and written to a copy beside it, the
- * copy put on the disk and renamed over it (the client's file stays as
- * its own change left it). */
-double FloorOnce(const std::string& dir, const std::string& text)
+/* The file's text read whole, as a change and its floor read it. */
+std::string ReadWhole(const std::string& file)
 {
-    std::string file = dir + "/Floor.ini", copy = dir + "/Floor.ini.copy";
-    std::ofstream(file, std::ios::binary) << text;
-    double start = Seconds();
     std::string read;
     if (FILE* in = fopen(file.c_str(), "rb")) {
         char part[65536];
@@ -283,6 +277,21 @@ double FloorOnce(const std::string& dir, const std::string& text)
             read.append(part, got);
         fclose(in);
     }
+    return read;
+}
+
+/* Seconds of the least a change of a file of this text can cost: the
+ * text read from a file of its own and written to a copy beside it, the
+ * copy put on the disk and renamed over it (the client's file stays as
+ * its own change left it); with readBack, the file then read whole again,
+ * the least a read-back costs (a change confirms only what it reads back
+ * from the disk). */
+double FloorOnce(const std::string& dir, const std::string& text, bool readBack)
+{
+    std::string file = dir + "/Floor.ini", copy = dir + "/Floor.ini.copy";
+    std::ofstream(file, std::ios::binary) << text;
+    double start = Seconds();
+    std::string read = ReadWhole(file);
     if (FILE* out = fopen(copy.c_str(), "wb")) {
         fwrite(read.data(), 1, read.size(), out);
         fflush(out);
@@ -290,14 +299,17 @@ double FloorOnce(const std::string& dir, const std::string& text)
         fclose(out);
     }
     rename(copy.c_str(), file.c_str());
+    if (readBack)
+        benchmark::DoNotOptimize(ReadWhole(file));
     return Seconds() - start;
 }
 
 /* Each kind of change (range 0: a toggle, delay, an add at 99 names, a
  * remove at 100), at 2 KB (range 1 = 0) or with 1 MB of other sections
- * (1), each timed change paired with its floor timed right after it.
- * Counters: the medians of both, in microseconds, and their ratio (the
- * goal: 1.1). */
+ * (1), each timed change paired with its floors timed right after it: the
+ * floor (read, copy, fsync, rename, read again) and the copy's floor
+ * without the read-back. Counters: the medians, in microseconds, and the
+ * change's ratio to each (the goal: 1.1 times the floor). */
 void BM_ChangeAgainstFloor(benchmark::State& state)
 {
     int kind = (int)state.range(0);
@@ -305,7 +317,7 @@ void BM_ChangeAgainstFloor(benchmark::State& state)
     Session s(text);
     static const char* const names[] = {"toggle", "delay", "add", "remove"};
     state.SetLabel(std::string(names[kind]) + (state.range(1) ? ", 1 MB" : ", 2 KB"));
-    std::vector<double> change, floor;
+    std::vector<double> change, floor, copyFloor;
     int round = 0;
     for (auto _ : state) {
         const char* line = kind == 0 ? "/autotrade report"
@@ -317,7 +329,8 @@ void BM_ChangeAgainstFloor(benchmark::State& state)
         double took = Seconds() - start;
         change.push_back(took);
         state.SetIterationTime(took);
-        floor.push_back(FloorOnce(s.dir, text));
+        floor.push_back(FloorOnce(s.dir, text, true));
+        copyFloor.push_back(FloorOnce(s.dir, text, false));
         if (kind == 2)
             s.Type("/autotrade remove Newcomer");
         if (kind == 3)
@@ -329,10 +342,12 @@ void BM_ChangeAgainstFloor(benchmark::State& state)
         std::sort(v.begin(), v.end());
         return v.empty() ? 0 : v[v.size() / 2];
     };
-    double c = median(change), f = median(floor);
+    double c = median(change), f = median(floor), g = median(copyFloor);
     state.counters["change_us"] = c * 1e6;
     state.counters["floor_us"] = f * 1e6;
     state.counters["ratio"] = f > 0 ? c / f : 0;
+    state.counters["copy_floor_us"] = g * 1e6;
+    state.counters["copy_ratio"] = g > 0 ? c / g : 0;
 }
 BENCHMARK(BM_ChangeAgainstFloor)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
