@@ -54,11 +54,14 @@ bool AppendText(char** buffer, size_t* length, size_t* capacity, const char* tex
     return Append(buffer, length, capacity, text, strlen(text));
 }
 
+/* The whole parsed file as a rewrite writes it, in one buffer sized for
+ * the text it was parsed from and grown only past that. */
 char* Serialize(size_t* outLength)
 {
     char* buffer = NULL;
-    size_t length = 0, capacity = 0;
-    bool ok = Append(&buffer, &length, &capacity, "", 0);
+    size_t length = 0, capacity = Parsed.textLength + 1024;
+    buffer = (char*)malloc(capacity);
+    bool ok = buffer && Append(&buffer, &length, &capacity, "", 0);
     for (size_t i = 0; ok && i < Parsed.count; i++) {
         IniSection* section = &Parsed.sections[i];
         if (section->name[0])
@@ -156,20 +159,27 @@ void Save()
     /* Keep what a read of the new file gives (names and values trimmed as
      * a parse trims them, and a plain file that now begins with a mark read
      * as Unicode), not the edited model: every call then sees the file as
-     * it stands on disk, as the platform's functions do. */
+     * it stands on disk, as the platform's functions do. The text is kept
+     * unparsed, so a caller that reads the file back from the disk next
+     * parses none of it here. */
     const char* reread = NULL;
     size_t rereadLength = 0;
     char* decoded = NULL;
-    if (IniDecodeText(stored, storedLength, &form, &reread, &rereadLength, &decoded) &&
-        ParseText(reread, rereadLength)) {
-        Parsed.valid = true;
-        Parsed.form = form;
-        Parsed.identity = Identify(Parsed.path);
+    if (IniDecodeText(stored, storedLength, &form, &reread, &rereadLength, &decoded)) {
+        char* kept = decoded ? decoded : stored;
+        if (decoded)
+            free(stored);
+        if (KeepText(kept, rereadLength)) {
+            Parsed.valid = true;
+            Parsed.form = form;
+            Parsed.identity = Identify(Parsed.path);
+        } else {
+            FreeParsed();
+        }
     } else {
         FreeParsed();
+        free(stored);
     }
-    free(decoded);
-    free(stored);
 }
 
 /* IniWriteString on the file just refreshed, with its texts in the file's
@@ -197,7 +207,7 @@ void WriteKey(const char* section, const char* key, const char* value)
         IniFailedWrites++;
         return;
     }
-    free(k->value);
+    FreeText(k->value);
     k->value = stored;
     Save();
 }
@@ -281,7 +291,7 @@ const char* InwardList(const char* keyList, char** owned)
 
 void IniWriteString(const char* section, const char* key, const char* value, const char* path)
 {
-    if (!section || !key || !value || !Refresh(path))
+    if (!section || !key || !value || !Refresh(path) || !ParseAll())
         return;
     char* ownSection = NULL;
     char* ownKey = NULL;
@@ -298,7 +308,7 @@ void IniWriteString(const char* section, const char* key, const char* value, con
 
 void IniWriteSection(const char* section, const char* keyList, const char* path)
 {
-    if (!section || !keyList || !Refresh(path))
+    if (!section || !keyList || !Refresh(path) || !ParseAll())
         return;
     char* ownSection = NULL;
     char* ownList = NULL;
