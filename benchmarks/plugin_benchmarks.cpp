@@ -7,6 +7,8 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -266,17 +268,23 @@ double Seconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-/* The file's text read whole, as a change and its floor read it. */
-std::string ReadWhole(const std::string& file)
+/* The file's text read whole at the least it costs: one buffer of the
+ * file's size (not cleared first), filled by reads; *length the bytes
+ * read. The caller frees it. */
+char* ReadWhole(const std::string& file, size_t* length)
 {
-    std::string read;
-    if (FILE* in = fopen(file.c_str(), "rb")) {
-        char part[65536];
-        size_t got;
-        while ((got = fread(part, 1, sizeof part, in)) > 0)
-            read.append(part, got);
-        fclose(in);
+    *length = 0;
+    int fd = open(file.c_str(), O_RDONLY);
+    struct stat st;
+    char* read = NULL;
+    if (fd >= 0 && fstat(fd, &st) == 0 && (read = (char*)malloc((size_t)st.st_size + 1)) != NULL) {
+        ssize_t n;
+        while (*length < (size_t)st.st_size &&
+               (n = ::read(fd, read + *length, (size_t)st.st_size - *length)) > 0)
+            *length += (size_t)n;
     }
+    if (fd >= 0)
+        close(fd);
     return read;
 }
 
@@ -291,16 +299,21 @@ double FloorOnce(const std::string& dir, const std::string& text, bool readBack)
     std::string file = dir + "/Floor.ini", copy = dir + "/Floor.ini.copy";
     std::ofstream(file, std::ios::binary) << text;
     double start = Seconds();
-    std::string read = ReadWhole(file);
+    size_t length = 0;
+    char* read = ReadWhole(file, &length);
     if (FILE* out = fopen(copy.c_str(), "wb")) {
-        fwrite(read.data(), 1, read.size(), out);
+        fwrite(read, 1, length, out);
         fflush(out);
         fsync(fileno(out));
         fclose(out);
     }
+    free(read);
     rename(copy.c_str(), file.c_str());
-    if (readBack)
-        benchmark::DoNotOptimize(ReadWhole(file));
+    if (readBack) {
+        char* again = ReadWhole(file, &length);
+        benchmark::DoNotOptimize(again);
+        free(again);
+    }
     return Seconds() - start;
 }
 

@@ -60,7 +60,7 @@ void FreeText(char* text)
 
 void FreeSection(IniSection* section)
 {
-    for (size_t i = 0; i < section->count; i++) {
+    for (size_t i = 0; section->ownsTexts && i < section->count; i++) {
         FreeText(section->keys[i].name);
         FreeText(section->keys[i].value);
     }
@@ -69,6 +69,7 @@ void FreeSection(IniSection* section)
     section->keys = NULL;
     section->count = section->capacity = 0;
     section->keysHashed = false;
+    section->ownsTexts = false;
     section->name = NULL;
 }
 
@@ -82,7 +83,7 @@ void FreeParsed()
     if (Parsed.text != NoText)
         free(Parsed.text);
     Parsed.text = NULL;
-    Parsed.textLength = Parsed.parsedTo = 0;
+    Parsed.textLength = Parsed.parsedTo = Parsed.nextLineFeed = 0;
     Parsed.valid = false;
     Parsed.unreadable = false;
     Parsed.form = IniFormPlain;
@@ -107,6 +108,7 @@ IniSection* AppendSection(char* ownedName)
     section->keys = NULL;
     section->count = section->capacity = 0;
     section->keysHashed = false;
+    section->ownsTexts = !OwnedByText(ownedName);
     return section;
 }
 
@@ -137,6 +139,8 @@ IniKey* AppendKey(IniSection* section, char* name, char* value)
     IniKey* key = &section->keys[section->count++];
     key->name = name;
     key->value = value;
+    if (!OwnedByText(name) || (value && !OwnedByText(value)))
+        section->ownsTexts = true;
     if (section->keysHashed)
         HashKey(key);
     return key;
@@ -149,6 +153,7 @@ bool KeepText(char* text, size_t length)
     Parsed.text = text;
     Parsed.textLength = length;
     Parsed.parsedTo = 0;
+    Parsed.nextLineFeed = length + 1; /* not looked for yet */
     text[length] = '\0';
     return AppendSection(text + length) != NULL;
 }
@@ -167,9 +172,14 @@ static bool ParseLine()
     char* text = Parsed.text;
     const char* end = text + Parsed.textLength;
     const char* line = text + Parsed.parsedTo;
-    const char* lineEnd = line;
-    while (lineEnd < end && *lineEnd != '\n' && *lineEnd != '\r')
-        lineEnd++;
+    if (Parsed.nextLineFeed < Parsed.parsedTo || Parsed.nextLineFeed > Parsed.textLength) {
+        const char* feed = (const char*)memchr(line, '\n', (size_t)(end - line));
+        Parsed.nextLineFeed = feed ? (size_t)(feed - text) : Parsed.textLength;
+    }
+    const char* lineEnd = text + Parsed.nextLineFeed;
+    const char* ret = (const char*)memchr(line, '\r', (size_t)(lineEnd - line));
+    if (ret)
+        lineEnd = ret;
     const char* next = lineEnd;
     while (next < end && (*next == '\n' || *next == '\r'))
         next++;

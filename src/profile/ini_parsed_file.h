@@ -44,6 +44,9 @@ struct IniSection {
     size_t count;
     size_t capacity;
     bool keysHashed; /* every key's nameLength and nameHash are made */
+    /* Some name or value of the section (or its name) is not in the kept
+     * text: freeing the section then frees each one. */
+    bool ownsTexts;
 };
 
 enum { NativePathSize = 4096 };
@@ -60,6 +63,10 @@ struct ParsedFile {
     char* text;
     size_t textLength;
     size_t parsedTo;
+    /* The first LF at or after parsedTo (textLength for none), found once
+     * for the lines before it, so that a file of CR-only lines is not
+     * searched to its end for each. */
+    size_t nextLineFeed;
     IniSection* sections;
     size_t count;
     size_t capacity;

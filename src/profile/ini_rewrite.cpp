@@ -146,9 +146,13 @@ void Save()
     ok = ok && !(id.exists && !IniMayWrite(Parsed.path));
     size_t length = 0, storedLength = 0;
     char* text = ok ? Serialize(&length) : NULL;
-    char* stored = text ? IniEncodeText(text, length, form, &storedLength) : NULL;
+    /* A plain file is stored as the text is; a Unicode one encoded. */
+    char* stored = text && form != IniFormPlain ? IniEncodeText(text, length, form, &storedLength) : text;
+    if (stored == text)
+        storedLength = length;
     ok = ok && stored && ReplaceFile(Parsed.path, stored, storedLength, id.exists ? id.mode : 0, id.exists ? id.links : 0);
-    free(text);
+    if (stored != text)
+        free(text);
     FreeParsed();
     if (!ok) {
         IniFailedWrites++;
@@ -209,6 +213,7 @@ void WriteKey(const char* section, const char* key, const char* value)
     }
     FreeText(k->value);
     k->value = stored;
+    s->ownsTexts = true;
     Save();
 }
 
