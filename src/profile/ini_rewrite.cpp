@@ -54,8 +54,63 @@ bool AppendText(char** buffer, size_t* length, size_t* capacity, const char* tex
     return Append(buffer, length, capacity, text, strlen(text));
 }
 
-/* The whole parsed file as a rewrite writes it, in one buffer sized for
- * the text it was parsed from and grown only past that. */
+/* True when the text not yet parsed is already what a rewrite writes for
+ * it, byte for byte: no NUL byte in it, each line ended by one CR LF and
+ * none empty, no blank at either end of a line, a section line "[name]"
+ * with a name of its own not blank at its ends (and, with emptied, not
+ * that name as a section write compares it), and no blank on either side
+ * of a key line's first '='. A rewrite then writes that text as it stands
+ * after the sections parsed, and need not parse it; any other text is
+ * parsed and written as the platform writes it. */
+bool RestInWrittenForm(const char* emptied)
+{
+    const char* at = Parsed.text + Parsed.parsedTo;
+    const char* end = Parsed.text + Parsed.textLength;
+    if (at >= end)
+        return true;
+    if (memchr(at, '\0', (size_t)(end - at)))
+        return false;
+    while (at < end) {
+        const char* feed = (const char*)memchr(at, '\n', (size_t)(end - at));
+        if (!feed || feed - at < 2 || feed[-1] != '\r')
+            return false;
+        const char* lineEnd = feed - 1;
+        size_t length = (size_t)(lineEnd - at);
+        if (IsProfileSpace(at[0]) || IsProfileSpace(lineEnd[-1]) || memchr(at, '\r', length))
+            return false;
+        if (at[0] == '[' && lineEnd[-1] == ']') {
+            const char* name = at + 1;
+            const char* nameEnd = lineEnd - 1;
+            if (name == nameEnd || IsProfileSpace(name[0]) || IsProfileSpace(nameEnd[-1]))
+                return false;
+            if (emptied && SameNameIgnoringCase(emptied, name, nameEnd))
+                return false;
+        } else if (at[0] == '[' && memchr(at, ']', length)) {
+            return false;
+        } else {
+            const char* equals = (const char*)memchr(at, '=', length);
+            if (equals && ((equals > at && IsProfileSpace(equals[-1])) ||
+                           (equals + 1 < lineEnd && IsProfileSpace(equals[1]))))
+                return false;
+        }
+        at = feed + 1;
+    }
+    return true;
+}
+
+/* Parses as much of the file as a write of section needs: up to the end
+ * of the first section of the name when the rest is in written form
+ * (RestInWrittenForm, emptied as it takes it), else all of it. False when
+ * the parse ran out of memory. */
+bool ParseForWrite(const char* section, const char* emptied)
+{
+    FindSection(section);
+    return Parsed.valid && (RestInWrittenForm(emptied) || ParseAll());
+}
+
+/* The whole parsed file as a rewrite writes it, then the text not parsed
+ * (in written form: see ParseForWrite) as it stands, in one buffer sized
+ * for the text it was parsed from and grown only past that. */
 char* Serialize(size_t* outLength)
 {
     char* buffer = NULL;
@@ -77,6 +132,8 @@ char* Serialize(size_t* outLength)
                 ok = AppendText(&buffer, &length, &capacity, "\r\n");
         }
     }
+    if (ok && Parsed.parsedTo < Parsed.textLength)
+        ok = Append(&buffer, &length, &capacity, Parsed.text + Parsed.parsedTo, Parsed.textLength - Parsed.parsedTo);
     if (!ok) {
         free(buffer);
         return NULL;
@@ -296,7 +353,7 @@ const char* InwardList(const char* keyList, char** owned)
 
 void IniWriteString(const char* section, const char* key, const char* value, const char* path)
 {
-    if (!section || !key || !value || !Refresh(path) || !ParseAll())
+    if (!section || !key || !value || !Refresh(path))
         return;
     char* ownSection = NULL;
     char* ownKey = NULL;
@@ -304,7 +361,7 @@ void IniWriteString(const char* section, const char* key, const char* value, con
     const char* inSection = Inward(section, &ownSection);
     const char* inKey = inSection ? Inward(key, &ownKey) : NULL;
     const char* inValue = inKey ? Inward(value, &ownValue) : NULL;
-    if (inValue)
+    if (inValue && ParseForWrite(inSection, NULL))
         WriteKey(inSection, inKey, inValue);
     free(ownSection);
     free(ownKey);
@@ -313,13 +370,13 @@ void IniWriteString(const char* section, const char* key, const char* value, con
 
 void IniWriteSection(const char* section, const char* keyList, const char* path)
 {
-    if (!section || !keyList || !Refresh(path) || !ParseAll())
+    if (!section || !keyList || !Refresh(path))
         return;
     char* ownSection = NULL;
     char* ownList = NULL;
     const char* inSection = Inward(section, &ownSection);
     const char* inList = inSection ? InwardList(keyList, &ownList) : NULL;
-    if (inList)
+    if (inList && ParseForWrite(inSection, inSection))
         WriteSection(inSection, inList);
     free(ownSection);
     free(ownList);
