@@ -152,6 +152,12 @@ TEST_F(IniProfile, EveryLaterLineIsWrittenAsAParseLeavesIt)
     EXPECT_EQ(test::ReadFile(path), "[First]\r\na=3\r\n[Later]\r\nk=v\r\n[first]\r\n");
     Set("FIRST", "b", "4");
     EXPECT_EQ(test::ReadFile(path), "[First]\r\na=3\r\nb=4\r\n[Later]\r\nk=v\r\n[first]\r\n");
+    /* And one right after it, whose keys come after the section read. */
+    test::WriteFile(path, "[First]\r\na=1\r\n[first]\r\nb=2\r\n[Later]\r\nk=v\r\n");
+    IniForget();
+    IniWriteSection("First", list, path.c_str());
+    EXPECT_EQ(test::ReadFile(path), "[First]\r\na=3\r\n[first]\r\n[Later]\r\nk=v\r\n");
+    Set("FIRST", "b", "4");
     /* What a parse of the written file gives is what is read next. */
     EXPECT_EQ(Get("Later", "k"), "v");
     EXPECT_EQ(Get("first", "b"), "4");

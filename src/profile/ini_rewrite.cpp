@@ -57,9 +57,10 @@ bool AppendText(char** buffer, size_t* length, size_t* capacity, const char* tex
 /* True when the text not yet parsed is already what a rewrite writes for
  * it, byte for byte: no NUL byte in it, each line ended by one CR LF and
  * none empty, no blank at either end of a line, a section line "[name]"
- * with a name of its own not blank at its ends (and, with emptied, not
- * that name as a section write compares it), and no blank on either side
- * of a key line's first '='. A rewrite then writes that text as it stands
+ * with a name of its own not blank at its ends, and no blank on either
+ * side of a key line's first '='. With emptied, neither a section of the
+ * rest nor the last one parsed (whose keys are in the rest) has that name
+ * as a section write compares it. A rewrite then writes that text as it stands
  * after the sections parsed, and need not parse it; any other text is
  * parsed and written as the platform writes it. */
 bool RestInWrittenForm(const char* emptied)
@@ -68,6 +69,8 @@ bool RestInWrittenForm(const char* emptied)
     const char* end = Parsed.text + Parsed.textLength;
     if (at >= end)
         return true;
+    if (emptied && SameNameIgnoringCase(Parsed.sections[Parsed.count - 1].name, emptied, emptied + strlen(emptied)))
+        return false;
     if (memchr(at, '\0', (size_t)(end - at)))
         return false;
     while (at < end) {
