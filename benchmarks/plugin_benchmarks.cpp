@@ -7,6 +7,8 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -266,38 +268,61 @@ double Seconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+/* The file's text read whole at the least it costs: one buffer of the
+ * file's size (not cleared first), filled by reads; *length the bytes
+ * read. The caller frees it. */
+char* ReadWhole(const std::string& file, size_t* length)
+{
+    *length = 0;
+    int fd = open(file.c_str(), O_RDONLY);
+    struct stat st;
+    char* read = NULL;
+    if (fd >= 0 && fstat(fd, &st) == 0 && (read = (char*)malloc((size_t)st.st_size + 1)) != NULL) {
+        ssize_t n;
+        while (*length < (size_t)st.st_size &&
+               (n = ::read(fd, read + *length, (size_t)st.st_size - *length)) > 0)
+            *length += (size_t)n;
+    }
+    if (fd >= 0)
+        close(fd);
+    return read;
+}
+
 /* Seconds of the least a change of a file of this text can cost: the
  * text read from a file of its own and written to a copy beside it, the
  * copy put on the disk and renamed over it (the client's file stays as
- * its own change left it). */
-double FloorOnce(const std::string& dir, const std::string& text)
+ * its own change left it); with readBack, the file then read whole again,
+ * the least a read-back costs (a change confirms only what it reads back
+ * from the disk). */
+double FloorOnce(const std::string& dir, const std::string& text, bool readBack)
 {
     std::string file = dir + "/Floor.ini", copy = dir + "/Floor.ini.copy";
     std::ofstream(file, std::ios::binary) << text;
     double start = Seconds();
-    std::string read;
-    if (FILE* in = fopen(file.c_str(), "rb")) {
-        char part[65536];
-        size_t got;
-        while ((got = fread(part, 1, sizeof part, in)) > 0)
-            read.append(part, got);
-        fclose(in);
-    }
+    size_t length = 0;
+    char* read = ReadWhole(file, &length);
     if (FILE* out = fopen(copy.c_str(), "wb")) {
-        fwrite(read.data(), 1, read.size(), out);
+        fwrite(read, 1, length, out);
         fflush(out);
         fsync(fileno(out));
         fclose(out);
     }
+    free(read);
     rename(copy.c_str(), file.c_str());
+    if (readBack) {
+        char* again = ReadWhole(file, &length);
+        benchmark::DoNotOptimize(again);
+        free(again);
+    }
     return Seconds() - start;
 }
 
 /* Each kind of change (range 0: a toggle, delay, an add at 99 names, a
  * remove at 100), at 2 KB (range 1 = 0) or with 1 MB of other sections
- * (1), each timed change paired with its floor timed right after it.
- * Counters: the medians of both, in microseconds, and their ratio (the
- * goal: 1.1). */
+ * (1), each timed change paired with its floors timed right after it: the
+ * floor (read, copy, fsync, rename, read again) and the copy's floor
+ * without the read-back. Counters: the medians, in microseconds, and the
+ * change's ratio to each (the goal: 1.1 times the floor). */
 void BM_ChangeAgainstFloor(benchmark::State& state)
 {
     int kind = (int)state.range(0);
@@ -305,7 +330,7 @@ void BM_ChangeAgainstFloor(benchmark::State& state)
     Session s(text);
     static const char* const names[] = {"toggle", "delay", "add", "remove"};
     state.SetLabel(std::string(names[kind]) + (state.range(1) ? ", 1 MB" : ", 2 KB"));
-    std::vector<double> change, floor;
+    std::vector<double> change, floor, copyFloor;
     int round = 0;
     for (auto _ : state) {
         const char* line = kind == 0 ? "/autotrade report"
@@ -317,7 +342,8 @@ void BM_ChangeAgainstFloor(benchmark::State& state)
         double took = Seconds() - start;
         change.push_back(took);
         state.SetIterationTime(took);
-        floor.push_back(FloorOnce(s.dir, text));
+        floor.push_back(FloorOnce(s.dir, text, true));
+        copyFloor.push_back(FloorOnce(s.dir, text, false));
         if (kind == 2)
             s.Type("/autotrade remove Newcomer");
         if (kind == 3)
@@ -329,10 +355,12 @@ void BM_ChangeAgainstFloor(benchmark::State& state)
         std::sort(v.begin(), v.end());
         return v.empty() ? 0 : v[v.size() / 2];
     };
-    double c = median(change), f = median(floor);
+    double c = median(change), f = median(floor), g = median(copyFloor);
     state.counters["change_us"] = c * 1e6;
     state.counters["floor_us"] = f * 1e6;
     state.counters["ratio"] = f > 0 ? c / f : 0;
+    state.counters["copy_floor_us"] = g * 1e6;
+    state.counters["copy_ratio"] = g > 0 ? c / g : 0;
 }
 BENCHMARK(BM_ChangeAgainstFloor)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})

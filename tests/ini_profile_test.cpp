@@ -94,6 +94,75 @@ TEST_F(IniProfile, WritesInPlaceAppendsAndKeepsTheRest)
     EXPECT_EQ(test::ReadFile(path).find("\r\n"), 6u) << "CRLF line ends";
 }
 
+/* A write rewrites the whole file, what lies after the section it
+ * changes as well: each later line as a parse leaves it, written back
+ * with CRLF. A text already in that form is written as it stands; one
+ * byte of any other form anywhere after the changed section changes how
+ * all of it is written. */
+TEST_F(IniProfile, EveryLaterLineIsWrittenAsAParseLeavesIt)
+{
+    struct Case {
+        const char* name;
+        std::string later; /* the lines of [Later], raw */
+        std::string written; /* as the rewrite writes them */
+    } cases[] = {
+        {"written form", "k=v\r\nnoeq\r\n;c\r\n=v\r\nk=\r\n[x]y]\r\n", "k=v\r\nnoeq\r\n;c\r\n=v\r\nk=\r\n[x]y]\r\n"},
+        {"blank before =", "k =v\r\n", "k=v\r\n"},
+        {"blank after =", "k= v\r\n", "k=v\r\n"},
+        {"tab after =", "k=\tv\r\n", "k=v\r\n"},
+        {"blank at start", " k=v\r\n", "k=v\r\n"},
+        {"blank at end", "k=v \r\n", "k=v\r\n"},
+        {"a later = keeps its blanks", "k=a = b\r\n", "k=a = b\r\n"},
+        {"LF only", "k=v\nj=w\n", "k=v\r\nj=w\r\n"},
+        {"CR only", "k=v\rj=w\r", "k=v\r\nj=w\r\n"},
+        {"lone CR in a line", "k=v\rw\r\n", "k=v\r\nw\r\n"},
+        {"empty line", "k=v\r\n\r\nj=w\r\n", "k=v\r\nj=w\r\n"},
+        {"NUL in a value", std::string("k=v\0w\r\n", 7), "k=v\r\n"},
+        {"section with text after it", "[Sub] tail\r\nk=v\r\n", "[Sub]\r\nk=v\r\n"},
+        {"section name blank inside", "[ Sub ]\r\nk=v\r\n", "[Sub]\r\nk=v\r\n"},
+        {"unnamed section", "[]\r\nk=v\r\n", "k=v\r\n"},
+        {"bracket without close", "[k=v\r\n", "[k=v\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string head = "[First]\r\na=1\r\n[Later]\r\n";
+        test::WriteFile(path, head + c.later + "[Last]\r\nz=9\r\n");
+        IniForget();
+        Set("First", "a", "2");
+        EXPECT_EQ(test::ReadFile(path), "[First]\r\na=2\r\n[Later]\r\n" + c.written + "[Last]\r\nz=9\r\n");
+        /* The same through a section write, and after the file's first
+         * line, before any section. */
+        test::WriteFile(path, ";top\r\n" + head + c.later + "[Last]\r\nz=9\r\n");
+        IniForget();
+        static const char list[] = "a=3\0";
+        IniWriteSection("First", list, path.c_str());
+        EXPECT_EQ(test::ReadFile(path), ";top\r\n[First]\r\na=3\r\n[Later]\r\n" + c.written + "[Last]\r\nz=9\r\n");
+    }
+    /* The file's last line ended by nothing. */
+    test::WriteFile(path, "[First]\r\na=1\r\n[Later]\r\nk=v");
+    IniForget();
+    Set("First", "a", "2");
+    EXPECT_EQ(test::ReadFile(path), "[First]\r\na=2\r\n[Later]\r\nk=v\r\n");
+    /* A later section of the name a section write empties is emptied
+     * too, however far down, and a key write changes only the first. */
+    test::WriteFile(path, "[First]\r\na=1\r\n[Later]\r\nk=v\r\n[first]\r\nb=2\r\n");
+    IniForget();
+    static const char list[] = "a=3\0";
+    IniWriteSection("First", list, path.c_str());
+    EXPECT_EQ(test::ReadFile(path), "[First]\r\na=3\r\n[Later]\r\nk=v\r\n[first]\r\n");
+    Set("FIRST", "b", "4");
+    EXPECT_EQ(test::ReadFile(path), "[First]\r\na=3\r\nb=4\r\n[Later]\r\nk=v\r\n[first]\r\n");
+    /* And one right after it, whose keys come after the section read. */
+    test::WriteFile(path, "[First]\r\na=1\r\n[first]\r\nb=2\r\n[Later]\r\nk=v\r\n");
+    IniForget();
+    IniWriteSection("First", list, path.c_str());
+    EXPECT_EQ(test::ReadFile(path), "[First]\r\na=3\r\n[first]\r\n[Later]\r\nk=v\r\n");
+    Set("FIRST", "b", "4");
+    /* What a parse of the written file gives is what is read next. */
+    EXPECT_EQ(Get("Later", "k"), "v");
+    EXPECT_EQ(Get("first", "b"), "4");
+}
+
 TEST_F(IniProfile, SectionWritesReplaceEveryKeyOfTheName)
 {
     Hand("[Names]\nName0=a\nFriend=b\n[Other]\nk=v\n[names]\nName5=c\n");

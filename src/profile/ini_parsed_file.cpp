@@ -15,6 +15,9 @@ namespace ini {
 
 ParsedFile Parsed;
 
+/* The text of a missing file, which no block holds. */
+static char NoText[1];
+
 bool Fails(IniStep step)
 {
     return IniFailHook && IniFailHook(step) != 0;
@@ -41,17 +44,32 @@ bool SameNameIgnoringCase(const char* stored, const char* start, const char* end
     return SameProfileName(stored, strlen(stored), start, (size_t)(end - start));
 }
 
+/* The block ends with the NUL after the text, which the unnamed first
+ * section takes for its name. */
+bool OwnedByText(const char* text)
+{
+    uintptr_t at = (uintptr_t)text, start = (uintptr_t)Parsed.text;
+    return text && Parsed.text && at >= start && at <= start + Parsed.textLength;
+}
+
+void FreeText(char* text)
+{
+    if (!OwnedByText(text))
+        free(text);
+}
+
 void FreeSection(IniSection* section)
 {
-    for (size_t i = 0; i < section->count; i++) {
-        free(section->keys[i].name);
-        free(section->keys[i].value);
+    for (size_t i = 0; section->ownsTexts && i < section->count; i++) {
+        FreeText(section->keys[i].name);
+        FreeText(section->keys[i].value);
     }
     free(section->keys);
-    free(section->name);
+    FreeText(section->name);
     section->keys = NULL;
     section->count = section->capacity = 0;
     section->keysHashed = false;
+    section->ownsTexts = false;
     section->name = NULL;
 }
 
@@ -62,6 +80,10 @@ void FreeParsed()
     free(Parsed.sections);
     Parsed.sections = NULL;
     Parsed.count = Parsed.capacity = 0;
+    if (Parsed.text != NoText)
+        free(Parsed.text);
+    Parsed.text = NULL;
+    Parsed.textLength = Parsed.parsedTo = Parsed.nextLineFeed = 0;
     Parsed.valid = false;
     Parsed.unreadable = false;
     Parsed.form = IniFormPlain;
@@ -75,7 +97,7 @@ IniSection* AppendSection(char* ownedName)
         size_t capacity = Parsed.capacity ? Parsed.capacity * 2 : 8;
         IniSection* grown = (IniSection*)realloc(Parsed.sections, capacity * sizeof *grown);
         if (!grown) {
-            free(ownedName);
+            FreeText(ownedName);
             return NULL;
         }
         Parsed.sections = grown;
@@ -86,6 +108,7 @@ IniSection* AppendSection(char* ownedName)
     section->keys = NULL;
     section->count = section->capacity = 0;
     section->keysHashed = false;
+    section->ownsTexts = !OwnedByText(ownedName);
     return section;
 }
 
@@ -99,15 +122,15 @@ static void HashKey(IniKey* key)
 IniKey* AppendKey(IniSection* section, char* name, char* value)
 {
     if (!name) {
-        free(value);
+        FreeText(value);
         return NULL;
     }
     if (section->count == section->capacity) {
         size_t capacity = section->capacity ? section->capacity * 2 : 8;
         IniKey* grown = (IniKey*)realloc(section->keys, capacity * sizeof *grown);
         if (!grown) {
-            free(name);
-            free(value);
+            FreeText(name);
+            FreeText(value);
             return NULL;
         }
         section->keys = grown;
@@ -116,75 +139,113 @@ IniKey* AppendKey(IniSection* section, char* name, char* value)
     IniKey* key = &section->keys[section->count++];
     key->name = name;
     key->value = value;
+    if (!OwnedByText(name) || (value && !OwnedByText(value)))
+        section->ownsTexts = true;
     if (section->keysHashed)
         HashKey(key);
     return key;
 }
 
-/* Builds the sections from the file's text, line by line. A line ends at
- * any run of CR and LF bytes, so CR-only files and a lone CR inside a line
- * split as the platform splits them. A NUL byte is text like any other while
- * the line is split at its '=' and trimmed; a name or value that holds one
- * then ends there, as a C string does. */
-bool ParseText(const char* text, size_t length)
+bool KeepText(char* text, size_t length)
 {
-    IniSection* current = AppendSection(CopyString(""));
-    if (!current)
-        return false;
-    const char* end = text + length;
-    const char* line = text;
-    while (line < end) {
-        const char* lineEnd = line;
-        while (lineEnd < end && *lineEnd != '\n' && *lineEnd != '\r')
-            lineEnd++;
-        const char* next = lineEnd;
-        while (next < end && (*next == '\n' || *next == '\r'))
-            next++;
-        const char* start = line;
-        TrimProfileSpace(&start, &lineEnd);
-        line = next;
-        if (start == lineEnd)
-            continue;
-        if (*start == '[') {
-            const char* close = NULL;
-            for (const char* p = lineEnd; p > start; p--)
-                if (p[-1] == ']') {
-                    close = p - 1;
-                    break;
-                }
-            if (close) {
-                const char* nameStart = start + 1;
-                const char* nameEnd = close;
-                TrimProfileSpace(&nameStart, &nameEnd);
-                current = AppendSection(CopyRange(nameStart, nameEnd));
-                if (!current)
-                    return false;
-                continue;
-            }
-        }
-        const char* equals = (const char*)memchr(start, '=', (size_t)(lineEnd - start));
-        char* name;
-        char* value = NULL;
-        if (equals) {
-            const char* nameEnd = equals;
-            const char* nameStart = start;
-            TrimProfileSpace(&nameStart, &nameEnd);
-            const char* valueStart = equals + 1;
-            const char* valueEnd = lineEnd;
-            TrimProfileSpace(&valueStart, &valueEnd);
-            name = CopyRange(nameStart, nameEnd);
-            value = CopyRange(valueStart, valueEnd);
-            if (!value) {
-                free(name);
-                return false;
-            }
-        } else {
-            name = CopyRange(start, lineEnd);
-        }
-        if (!AppendKey(current, name, value))
-            return false;
+    if (!text)
+        text = NoText;
+    Parsed.text = text;
+    Parsed.textLength = length;
+    Parsed.parsedTo = 0;
+    Parsed.nextLineFeed = length + 1; /* not looked for yet */
+    text[length] = '\0';
+    return AppendSection(text + length) != NULL;
+}
+
+/* Parses the line at parsedTo into the last section, or into a new one
+ * for a section line, and moves parsedTo past it; false without memory. A
+ * line ends at any run of CR and LF bytes, so CR-only files and a lone CR
+ * inside a line split as the platform splits them. A NUL byte is text like
+ * any other while the line is split at its '=' and trimmed; a name or
+ * value that holds one then ends there, as a C string does. Each name and
+ * value is ended by a NUL written over the byte after it: a blank, the
+ * '=', the line's end or the block's final NUL, none of them part of a
+ * name or value still to come. */
+static bool ParseLine()
+{
+    char* text = Parsed.text;
+    const char* end = text + Parsed.textLength;
+    const char* line = text + Parsed.parsedTo;
+    if (Parsed.nextLineFeed < Parsed.parsedTo || Parsed.nextLineFeed > Parsed.textLength) {
+        const char* feed = (const char*)memchr(line, '\n', (size_t)(end - line));
+        Parsed.nextLineFeed = feed ? (size_t)(feed - text) : Parsed.textLength;
     }
-    return true;
+    const char* lineEnd = text + Parsed.nextLineFeed;
+    const char* ret = (const char*)memchr(line, '\r', (size_t)(lineEnd - line));
+    if (ret)
+        lineEnd = ret;
+    const char* next = lineEnd;
+    while (next < end && (*next == '\n' || *next == '\r'))
+        next++;
+    Parsed.parsedTo = (size_t)(next - text);
+    const char* start = line;
+    TrimProfileSpace(&start, &lineEnd);
+    if (start == lineEnd)
+        return true;
+    if (*start == '[') {
+        const char* close = NULL;
+        for (const char* p = lineEnd; p > start; p--)
+            if (p[-1] == ']') {
+                close = p - 1;
+                break;
+            }
+        if (close) {
+            const char* nameStart = start + 1;
+            const char* nameEnd = close;
+            TrimProfileSpace(&nameStart, &nameEnd);
+            text[nameEnd - text] = '\0';
+            return AppendSection(text + (nameStart - text)) != NULL;
+        }
+    }
+    const char* equals = (const char*)memchr(start, '=', (size_t)(lineEnd - start));
+    char* value = NULL;
+    if (equals) {
+        const char* nameEnd = equals;
+        TrimProfileSpace(&start, &nameEnd);
+        const char* valueStart = equals + 1;
+        const char* valueEnd = lineEnd;
+        TrimProfileSpace(&valueStart, &valueEnd);
+        text[nameEnd - text] = '\0';
+        text[valueEnd - text] = '\0';
+        value = text + (valueStart - text);
+    } else {
+        text[lineEnd - text] = '\0';
+    }
+    return AppendKey(&Parsed.sections[Parsed.count - 1], text + (start - text), value) != NULL;
+}
+
+void GiveUpParse()
+{
+    FreeParsed();
+    Parsed.unreadable = true;
+    IniFailedReads++;
+}
+
+/* Section i is whole once a later section has begun or the text ends. */
+bool SectionReady(size_t i)
+{
+    while (Parsed.count <= i + 1 && Parsed.parsedTo < Parsed.textLength)
+        if (!ParseLine()) {
+            GiveUpParse();
+            return false;
+        }
+    return i < Parsed.count;
+}
+
+bool ParseAll()
+{
+    while (Parsed.parsedTo < Parsed.textLength)
+        if (!ParseLine()) {
+            GiveUpParse();
+            return false;
+        }
+    return Parsed.valid;
 }
 
 /* The file's identity now; every look is counted, since looks are what a
@@ -288,15 +349,14 @@ bool Refresh(const char* path)
         IniFailedReads++;
         return false;
     }
-    bool ok = ParseText(text, textLength);
-    free(decoded);
-    free(raw);
-    if (!ok) {
-        FreeParsed();
-        Parsed.unreadable = true;
-        memcpy(Parsed.path, native, sizeof native);
-        Parsed.identity = id;
-        IniFailedReads++;
+    /* The text parsed is the file's bytes themselves, or what decoding
+     * them made; either block is kept, the other freed (a missing file
+     * keeps none). */
+    char* kept = decoded ? decoded : raw;
+    if (decoded)
+        free(raw);
+    if (!KeepText(kept, textLength)) {
+        GiveUpParse();
         return false;
     }
     Parsed.form = form;
@@ -309,7 +369,7 @@ IniSection* FindSection(const char* name)
     const char* start = name;
     const char* end = name + strlen(name);
     TrimProfileSpace(&start, &end);
-    for (size_t i = 0; i < Parsed.count; i++)
+    for (size_t i = 0; SectionReady(i); i++)
         if (SameNameIgnoringCase(Parsed.sections[i].name, start, end))
             return &Parsed.sections[i];
     return NULL;

@@ -4,6 +4,14 @@
  * (ini_rewrite.cpp) and by nothing outside src/profile/. The copy is read
  * again whenever the file on disk is not the one parsed (size, modification
  * time, identity); names are looked up as the platform looks them up.
+ *
+ * The file's text is kept in one block, and its names and values are cut
+ * out of it in place (each ended by a NUL written over the byte after it),
+ * so a parse allocates nothing for them. The text is parsed as far as a
+ * caller needs it, section by section in the file's order: a read of the
+ * first section of a name stops at the end of that section, and only what
+ * writes the file back (or looks for a section the file lacks) parses it
+ * to the end.
  */
 #ifndef KESTRIN_PROFILE_INI_PARSED_FILE_H
 #define KESTRIN_PROFILE_INI_PARSED_FILE_H
@@ -18,6 +26,8 @@
 
 namespace ini {
 
+/* A name or value lies in the kept text (see OwnedByText) or, made by a
+ * write, in a block of its own. */
 struct IniKey {
     char* name;
     char* value; /* NULL for a line without '=' */
@@ -34,6 +44,9 @@ struct IniSection {
     size_t count;
     size_t capacity;
     bool keysHashed; /* every key's nameLength and nameHash are made */
+    /* Some name or value of the section (or its name) is not in the kept
+     * text: freeing the section then frees each one. */
+    bool ownsTexts;
 };
 
 enum { NativePathSize = 4096 };
@@ -45,6 +58,15 @@ struct ParsedFile {
     IniTextForm form; /* the form the file is written back in */
     char path[NativePathSize];
     FileIdentity identity;
+    /* The text parsed (decoded), in a block of textLength + 1 bytes that
+     * Parsed owns; the sections hold what lies before parsedTo. */
+    char* text;
+    size_t textLength;
+    size_t parsedTo;
+    /* The first LF at or after parsedTo (textLength for none), found once
+     * for the lines before it, so that a file of CR-only lines is not
+     * searched to its end for each. */
+    size_t nextLineFeed;
     IniSection* sections;
     size_t count;
     size_t capacity;
@@ -59,6 +81,10 @@ char* CopyRange(const char* start, const char* end);
 char* CopyString(const char* text);
 /* True when stored equals [start, end) without ASCII case. */
 bool SameNameIgnoringCase(const char* stored, const char* start, const char* end);
+/* True when name or value lies in Parsed's kept text (and is freed with
+ * it); FreeText frees any other. */
+bool OwnedByText(const char* text);
+void FreeText(char* text);
 /* Frees a section's keys and name, or every section of Parsed. */
 void FreeSection(IniSection* section);
 void FreeParsed();
@@ -66,15 +92,28 @@ void FreeParsed();
  * the texts; NULL, with them freed, without memory. */
 IniSection* AppendSection(char* ownedName);
 IniKey* AppendKey(IniSection* section, char* name, char* value);
-/* Builds Parsed's sections from the file's decoded text. */
-bool ParseText(const char* text, size_t length);
+/* Makes Parsed the file's decoded text (length bytes in a block of at
+ * least length + 1, which Parsed takes; NULL for no text), with nothing of
+ * it parsed yet; false without memory (Parsed still owns the block). */
+bool KeepText(char* text, size_t length);
+/* Parses on until section i of Parsed holds all its keys. False when the
+ * file has no such section, or when the parse ran out of memory: the file
+ * is then taken for unreadable (see GiveUpParse) and Parsed holds none. */
+bool SectionReady(size_t i);
+/* Parses the rest of the text; false as SectionReady. */
+bool ParseAll();
+/* Forgets what was parsed and takes the file for one that could not be
+ * read, as a parse without memory leaves it: reads give their defaults and
+ * no write touches it until the file changes. */
+void GiveUpParse();
 /* One counted look at the file, and whether two looks show the same file. */
 FileIdentity Identify(const char* native);
 bool SameIdentity(const FileIdentity& a, const FileIdentity& b);
 /* Brings Parsed up to the file at path; false when it cannot be read. */
 bool Refresh(const char* path);
 /* The first section or key of the name, names trimmed and compared
- * without ASCII case; NULL when there is none. */
+ * without ASCII case, the section with all its keys; NULL when there is
+ * none (or the parse ran out of memory). */
 IniSection* FindSection(const char* name);
 IniKey* FindKey(IniSection* section, const char* name);
 /* A caller's text in the parsed file's form, or a parsed text in the

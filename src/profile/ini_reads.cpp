@@ -86,7 +86,7 @@ size_t CopySection(const char* section, char* buffer, size_t size)
     char* ownSection = NULL;
     const char* inSection = section ? Inward(section, &ownSection) : NULL;
     IniSection* s = NULL;
-    for (size_t i = 0; inSection && !s && i < Parsed.count; i++)
+    for (size_t i = 0; inSection && !s && SectionReady(i); i++)
         if (SameNameIgnoringCase(Parsed.sections[i].name, inSection, inSection + strlen(inSection)))
             s = &Parsed.sections[i];
     free(ownSection);

@@ -54,11 +54,72 @@ bool AppendText(char** buffer, size_t* length, size_t* capacity, const char* tex
     return Append(buffer, length, capacity, text, strlen(text));
 }
 
+/* True when the text not yet parsed is already what a rewrite writes for
+ * it, byte for byte: no NUL byte in it, each line ended by one CR LF and
+ * none empty, no blank at either end of a line, a section line "[name]"
+ * with a name of its own not blank at its ends, and no blank on either
+ * side of a key line's first '='. With emptied, neither a section of the
+ * rest nor the last one parsed (whose keys are in the rest) has that name
+ * as a section write compares it. A rewrite then writes that text as it stands
+ * after the sections parsed, and need not parse it; any other text is
+ * parsed and written as the platform writes it. */
+bool RestInWrittenForm(const char* emptied)
+{
+    const char* at = Parsed.text + Parsed.parsedTo;
+    const char* end = Parsed.text + Parsed.textLength;
+    if (at >= end)
+        return true;
+    if (emptied && SameNameIgnoringCase(Parsed.sections[Parsed.count - 1].name, emptied, emptied + strlen(emptied)))
+        return false;
+    if (memchr(at, '\0', (size_t)(end - at)))
+        return false;
+    while (at < end) {
+        const char* feed = (const char*)memchr(at, '\n', (size_t)(end - at));
+        if (!feed || feed - at < 2 || feed[-1] != '\r')
+            return false;
+        const char* lineEnd = feed - 1;
+        size_t length = (size_t)(lineEnd - at);
+        if (IsProfileSpace(at[0]) || IsProfileSpace(lineEnd[-1]) || memchr(at, '\r', length))
+            return false;
+        if (at[0] == '[' && lineEnd[-1] == ']') {
+            const char* name = at + 1;
+            const char* nameEnd = lineEnd - 1;
+            if (name == nameEnd || IsProfileSpace(name[0]) || IsProfileSpace(nameEnd[-1]))
+                return false;
+            if (emptied && SameNameIgnoringCase(emptied, name, nameEnd))
+                return false;
+        } else if (at[0] == '[' && memchr(at, ']', length)) {
+            return false;
+        } else {
+            const char* equals = (const char*)memchr(at, '=', length);
+            if (equals && ((equals > at && IsProfileSpace(equals[-1])) ||
+                           (equals + 1 < lineEnd && IsProfileSpace(equals[1]))))
+                return false;
+        }
+        at = feed + 1;
+    }
+    return true;
+}
+
+/* Parses as much of the file as a write of section needs: up to the end
+ * of the first section of the name when the rest is in written form
+ * (RestInWrittenForm, emptied as it takes it), else all of it. False when
+ * the parse ran out of memory. */
+bool ParseForWrite(const char* section, const char* emptied)
+{
+    FindSection(section);
+    return Parsed.valid && (RestInWrittenForm(emptied) || ParseAll());
+}
+
+/* The whole parsed file as a rewrite writes it, then the text not parsed
+ * (in written form: see ParseForWrite) as it stands, in one buffer sized
+ * for the text it was parsed from and grown only past that. */
 char* Serialize(size_t* outLength)
 {
     char* buffer = NULL;
-    size_t length = 0, capacity = 0;
-    bool ok = Append(&buffer, &length, &capacity, "", 0);
+    size_t length = 0, capacity = Parsed.textLength + 1024;
+    buffer = (char*)malloc(capacity);
+    bool ok = buffer && Append(&buffer, &length, &capacity, "", 0);
     for (size_t i = 0; ok && i < Parsed.count; i++) {
         IniSection* section = &Parsed.sections[i];
         if (section->name[0])
@@ -74,6 +135,8 @@ char* Serialize(size_t* outLength)
                 ok = AppendText(&buffer, &length, &capacity, "\r\n");
         }
     }
+    if (ok && Parsed.parsedTo < Parsed.textLength)
+        ok = Append(&buffer, &length, &capacity, Parsed.text + Parsed.parsedTo, Parsed.textLength - Parsed.parsedTo);
     if (!ok) {
         free(buffer);
         return NULL;
@@ -143,9 +206,13 @@ void Save()
     ok = ok && !(id.exists && !IniMayWrite(Parsed.path));
     size_t length = 0, storedLength = 0;
     char* text = ok ? Serialize(&length) : NULL;
-    char* stored = text ? IniEncodeText(text, length, form, &storedLength) : NULL;
+    /* A plain file is stored as the text is; a Unicode one encoded. */
+    char* stored = text && form != IniFormPlain ? IniEncodeText(text, length, form, &storedLength) : text;
+    if (stored == text)
+        storedLength = length;
     ok = ok && stored && ReplaceFile(Parsed.path, stored, storedLength, id.exists ? id.mode : 0, id.exists ? id.links : 0);
-    free(text);
+    if (stored != text)
+        free(text);
     FreeParsed();
     if (!ok) {
         IniFailedWrites++;
@@ -156,20 +223,27 @@ void Save()
     /* Keep what a read of the new file gives (names and values trimmed as
      * a parse trims them, and a plain file that now begins with a mark read
      * as Unicode), not the edited model: every call then sees the file as
-     * it stands on disk, as the platform's functions do. */
+     * it stands on disk, as the platform's functions do. The text is kept
+     * unparsed, so a caller that reads the file back from the disk next
+     * parses none of it here. */
     const char* reread = NULL;
     size_t rereadLength = 0;
     char* decoded = NULL;
-    if (IniDecodeText(stored, storedLength, &form, &reread, &rereadLength, &decoded) &&
-        ParseText(reread, rereadLength)) {
-        Parsed.valid = true;
-        Parsed.form = form;
-        Parsed.identity = Identify(Parsed.path);
+    if (IniDecodeText(stored, storedLength, &form, &reread, &rereadLength, &decoded)) {
+        char* kept = decoded ? decoded : stored;
+        if (decoded)
+            free(stored);
+        if (KeepText(kept, rereadLength)) {
+            Parsed.valid = true;
+            Parsed.form = form;
+            Parsed.identity = Identify(Parsed.path);
+        } else {
+            FreeParsed();
+        }
     } else {
         FreeParsed();
+        free(stored);
     }
-    free(decoded);
-    free(stored);
 }
 
 /* IniWriteString on the file just refreshed, with its texts in the file's
@@ -197,8 +271,9 @@ void WriteKey(const char* section, const char* key, const char* value)
         IniFailedWrites++;
         return;
     }
-    free(k->value);
+    FreeText(k->value);
     k->value = stored;
+    s->ownsTexts = true;
     Save();
 }
 
@@ -289,7 +364,7 @@ void IniWriteString(const char* section, const char* key, const char* value, con
     const char* inSection = Inward(section, &ownSection);
     const char* inKey = inSection ? Inward(key, &ownKey) : NULL;
     const char* inValue = inKey ? Inward(value, &ownValue) : NULL;
-    if (inValue)
+    if (inValue && ParseForWrite(inSection, NULL))
         WriteKey(inSection, inKey, inValue);
     free(ownSection);
     free(ownKey);
@@ -304,7 +379,7 @@ void IniWriteSection(const char* section, const char* keyList, const char* path)
     char* ownList = NULL;
     const char* inSection = Inward(section, &ownSection);
     const char* inList = inSection ? InwardList(keyList, &ownList) : NULL;
-    if (inList)
+    if (inList && ParseForWrite(inSection, inSection))
         WriteSection(inSection, inList);
     free(ownSection);
     free(ownList);
