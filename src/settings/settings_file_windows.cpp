@@ -323,17 +323,25 @@ bool MakeChangeCopy(bool wholeNewFile, char* copy, size_t size)
 
 typedef NTSTATUS(NTAPI* VolumeQuery)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FS_INFORMATION_CLASS);
 
+/* The system's question of a volume's room through a handle on it, looked
+ * up once (NULL where the system has none). */
+static VolumeQuery QueryVolume;
+static bool QueryVolumeSought;
+
 /* The bytes the caller may still write on the volume of open, asked
  * through the handle: the platform's own question by name opens the
  * folder and closes it again, three times the work under Wine. False when
  * it cannot be asked so. */
 static bool AvailableThrough(HANDLE open, ULARGE_INTEGER* available)
 {
-    static VolumeQuery query = (VolumeQuery)(void*)GetProcAddress(GetModuleHandleA("ntdll.dll"),
-                                                                  "NtQueryVolumeInformationFile");
+    if (!QueryVolumeSought) {
+        QueryVolume = (VolumeQuery)(void*)GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryVolumeInformationFile");
+        QueryVolumeSought = true;
+    }
     FILE_FS_FULL_SIZE_INFORMATION info;
     IO_STATUS_BLOCK io;
-    if (!query || open == INVALID_HANDLE_VALUE || query(open, &io, &info, sizeof info, FileFsFullSizeInformation) != 0)
+    if (!QueryVolume || open == INVALID_HANDLE_VALUE ||
+        QueryVolume(open, &io, &info, sizeof info, FileFsFullSizeInformation) != 0)
         return false;
     available->QuadPart = (ULONGLONG)info.CallerAvailableAllocationUnits.QuadPart * info.SectorsPerAllocationUnit *
                           info.BytesPerSector;
