@@ -10,8 +10,10 @@
  *   command through each DLL in the simulated host, 100 names, side by
  *   side, against the goals a player's frame sets;
  * - each change through this DLL against its floor (the same file's copy,
- *   flush and replace, timed right after each change), at 2 KB and with
- *   1 MB of other sections; alone with "floor" in place of the first DLL.
+ *   the platform's write of the change's key or section into it, flush,
+ *   replace, and the platform's read of that section; timed right after
+ *   each change), at 2 KB and with 1 MB of other sections; alone with
+ *   "floor" in place of the first DLL.
  */
 #include <windows.h>
 
@@ -353,33 +355,77 @@ double FloorOnce(const std::string& path, const std::string& floor)
     return (Now() - start) / 1000.0;
 }
 
-/* Milliseconds of the floor with the platform's part of a change added,
- * on the file floor: steps 1, the platform's write of one key into the
- * copy before its flush; 2, that and a section read of the file after the
- * move (as a read-back makes it). */
-double FloorWithPlatform(const std::string& path, const std::string& floor, int steps)
+/* The platform's part of one change: the key it writes into the copy (a
+ * toggle's, delay's), or with key NULL the section it writes whole (the
+ * list, for a name added or removed), and the section read after the
+ * move. */
+struct FloorWrite {
+    const char* section;
+    const char* key;
+    std::string value; /* the key's value, or the section's key list */
+};
+
+/* The first bytes of the file at path, where the Settings section is. */
+std::string FileHead(const std::string& path)
+{
+    char head[4096];
+    FILE* f = fopen(path.c_str(), "rb");
+    size_t n = f ? fread(head, 1, sizeof head, f) : 0;
+    if (f)
+        fclose(f);
+    return std::string(head, n);
+}
+
+/* What the floor of a change of this workload writes, the file at path
+ * as the change left it: the change undone, the same key or section with
+ * a value of the same size (a write of the value the file already holds
+ * is not made at all: the platform then leaves the copy as it is). */
+FloorWrite FloorWriteAfter(int workload, const std::string& path)
+{
+    std::string head = FileHead(path);
+    switch (workload) {
+    case 2: return {"Settings", "ReportTradeReject",
+                    head.find("ReportTradeReject=TRUE") != std::string::npos ? "FALSE" : "TRUE"};
+    case 4: return {"Settings", "AutoDelay", head.find("AutoDelay=20") != std::string::npos ? "35" : "20"};
+    case 5: return {"Names", NULL, NameList(99)};  /* the add at 99 undone */
+    default: return {"Names", NULL, NameList(100)}; /* the remove at 100 undone */
+    }
+}
+
+/* Milliseconds of the least a change through the platform's functions can
+ * cost, which is the floor a change is held to: the file's text copied
+ * beside it, the platform's write of the change's one key (or of the one
+ * section, for a name) into the copy, the copy flushed and moved over the
+ * file with write-through, and the platform's read of that section after
+ * the move, which confirms it. On a file of its own (floor), made from
+ * path's text untimed. Under Wine each of the two calls parses the whole
+ * file (the write writes it whole again): they, not the copy and the
+ * move, are most of this floor at 1 MB. */
+double ChangeFloorOnce(const std::string& path, const std::string& floor, const FloorWrite& w)
 {
     static char buffer[65536];
-    static int flip;
     std::string copy = floor + ".copy";
     CopyFileA(path.c_str(), floor.c_str(), FALSE);
     double start = Now();
     CopyFileA(floor.c_str(), copy.c_str(), FALSE);
-    WritePrivateProfileStringA("Settings", "ReportTradeReject", ++flip % 2 ? "FALSE" : "TRUE", copy.c_str());
+    if (w.key)
+        WritePrivateProfileStringA(w.section, w.key, w.value.c_str(), copy.c_str());
+    else
+        WritePrivateProfileSectionA(w.section, w.value.data(), copy.c_str());
     HANDLE h = CreateFileA(copy.c_str(), GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
     FlushFileBuffers(h);
     CloseHandle(h);
     MoveFileExA(copy.c_str(), floor.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (steps > 1)
-        GetPrivateProfileSectionA("Settings", buffer, sizeof buffer, floor.c_str());
+    GetPrivateProfileSectionA(w.section, buffer, sizeof buffer, floor.c_str());
     return (Now() - start) / 1000.0;
 }
 
 /* Each kind of change through one DLL, each round paired with its floor
- * timed right after it on a file of the same size, at 2 KB (100 names)
- * and with 1 MB of other sections; the goal is 1.1 times the floor (the
- * median of the changes against the median of their floors). Returns the
- * goals missed. */
+ * (ChangeFloorOnce) timed right after it on a file of the same text and
+ * size, at 2 KB (100 names) and with 1 MB of other sections; the goal is
+ * 1.1 times the floor (the median of the changes against the median of
+ * their floors). The bare copy, flush and move (FloorOnce), timed in the
+ * same rounds, is shown beside it. Returns the goals missed. */
 int ChangesAgainstFloor(Dll& d, int rounds)
 {
     struct Change {
@@ -393,8 +439,10 @@ int ChangesAgainstFloor(Dll& d, int rounds)
     const size_t sizes[] = {0, 1u << 20};
     std::string file = d.dir + "\\Kestrin.ini", floorFile = d.dir + "\\Floor.ini";
     int missed = 0;
-    printf("\n%-40s %9s %10s %10s %8s %8s  (ms; median of %d rounds, each paired with its floor)\n",
-           "a change against its floor", "file", "change", "floor", "ratio", "goal", rounds);
+    printf("\n%-40s %9s %10s %10s %8s %8s %10s %8s  (ms; median of %d rounds, each paired with its floors)\n",
+           "a change against its floor", "file", "change", "floor", "ratio", "goal", "bare", "ratio", rounds);
+    printf("%-40s (floor: copy, the platform's write of the change's key or section, flush, write-through move,\n"
+           "%-40s  the platform's read of that section; bare: copy, flush, write-through move)\n", "", "");
     for (size_t size : sizes) {
         std::string text = SettingsWithNames(100) + OtherSections(size);
         for (const Change& c : changes) {
@@ -402,26 +450,14 @@ int ChangesAgainstFloor(Dll& d, int rounds)
             if (!Open(d))
                 return 1;
             d.module.InitializePlugin();
-            std::vector<double> change, floor, ratio;
+            std::vector<double> change, floor, bare, ratio;
             for (int r = 0; r < rounds; r++) {
                 change.push_back(Round(c.workload, r));
-                floor.push_back(FloorOnce(file, floorFile));
+                floor.push_back(ChangeFloorOnce(file, floorFile, FloorWriteAfter(c.workload, file)));
+                bare.push_back(FloorOnce(file, floorFile));
                 ratio.push_back(change.back() / floor.back());
             }
             Close(d);
-            if (c.workload == 2) {
-                /* Where a change's time goes beyond the floor: the
-                 * platform's own calls, timed on the same file. */
-                std::vector<double> write, read;
-                for (int r = 0; r < rounds; r++) {
-                    write.push_back(FloorWithPlatform(file, floorFile, 1));
-                    read.push_back(FloorWithPlatform(file, floorFile, 2));
-                }
-                printf("%-40s %8.0fK %10.3f %10s (the floor with the platform's write of one key into the copy)\n", "",
-                       (double)text.size() / 1024, Percentile(write, 0.5), "");
-                printf("%-40s %8.0fK %10.3f %10s (and one section read after the move)\n", "",
-                       (double)text.size() / 1024, Percentile(read, 0.5), "");
-            }
             double a = Percentile(change, 0.5), f = Percentile(floor, 0.5);
             if (size == 0 && (c.workload == 2 || c.workload == 5)) {
                 /* The same change typed 2.2 s after the one before it
@@ -443,17 +479,19 @@ int ChangesAgainstFloor(Dll& d, int rounds)
                     apart.push_back((Now() - start) / 1000.0);
                     sim::ClearEvents();
                     Sleep(2200);
-                    apartFloor.push_back(FloorOnce(file, floorFile));
+                    apartFloor.push_back(ChangeFloorOnce(file, floorFile, FloorWriteAfter(c.workload, file)));
                 }
                 Close(d);
                 double p = Percentile(apart, 0.5), pf = Percentile(apartFloor, 0.5);
                 printf("%-40s %8.0fK %10.3f %10.3f %8.2f (typed 2.2 s apart, its floor after a pause too; median of 8)\n",
                        "", (double)text.size() / 1024, p, pf, p / pf);
             }
+            double b = Percentile(bare, 0.5);
             bool met = a <= 1.1 * f;
             missed += !met;
-            printf("%-40s %8.0fK %10.3f %10.3f %8.2f %8.1f %s (median of the rounds' ratios %.2f)\n", c.name,
-                   (double)text.size() / 1024, a, f, a / f, 1.1, met ? "met" : "MISSED", Percentile(ratio, 0.5));
+            printf("%-40s %8.0fK %10.3f %10.3f %8.2f %8.1f %10.3f %8.2f %s (median of the rounds' ratios %.2f)\n",
+                   c.name, (double)text.size() / 1024, a, f, a / f, 1.1, b, a / b, met ? "met" : "MISSED",
+                   Percentile(ratio, 0.5));
         }
     }
     DeleteFileA(floorFile.c_str());

@@ -4,9 +4,11 @@
 # accept's delay, before and now (callgrind), the settings
 # workloads against the platform's functions under Wine, and each command
 # through Kestrin.dll under Wine, before the load by section (commit
-# $KESTRIN_BEFORE, default fe7bd05) and now, and each change against the
-# floor of its file's replacement at 2 KB and at 1 MB (natively too, in
-# the Google Benchmark suite).
+# $KESTRIN_BEFORE, default fe7bd05) and now, and each change against its
+# floor at 2 KB and at 1 MB (under Wine the least a change through the
+# platform's functions does: the copy, the write of its key or section,
+# flush, move and the read of that section; natively too, in the Google
+# Benchmark suite).
 # Not part of the tests' pass or fail. See docs/performance.md.
 # Every program it runs has a time limit (30 minutes), far beyond what each
 # takes, so that a hang ends the run instead of holding it.

@@ -102,6 +102,27 @@ out=$(cd "$work" && timeout 120 "${emulator[@]}" "$tivsim" --plain --settings "$
 grep -q 'Adding < carl >' <<<"$out" || fail "room for the change: the add did not land"
 grep -q 'Text=0*$' <(tr -d '\r' < "$disk/Kestrin.ini") || fail "room for the change: the file lost its end"
 
+# The same for a key's write: a file of exactly two pages, which a toggle
+# from TRUE to FALSE makes one byte longer.
+{ cat "$work/head"; printf "%0$((2 * page - $(stat -c %s "$work/head") - 2))d\r\n" 0; } > "$disk/Kestrin.ini"
+cp "$disk/Kestrin.ini" "$work/before"
+dd if=/dev/zero of="$disk/reserve" bs="$page" count=2 2>/dev/null
+dd if=/dev/zero of="$disk/filler" bs="$page" 2>/dev/null
+rm -f "$disk/reserve"
+printf 'type /autotrade report\ntype /autotrade\n' > "$work/toggle.scn"
+out=$(cd "$work" && timeout 120 "${emulator[@]}" "$tivsim" --plain --settings "$folder" toggle.scn 2>&1) \
+  || fail "room for a copy only, a key: tivsim failed"
+grep -q 'Could not write' <<<"$out" || fail "room for a copy only, a key: the change not told as not saved"
+grep -q 'is now' <<<"$out" && fail "room for a copy only, a key: the change told as made"
+grep -q 'ReportTradeReject is Currently: .*ON' <<<"$out" || fail "room for a copy only, a key: memory changed"
+cmp -s "$disk/Kestrin.ini" "$work/before" || fail "room for a copy only, a key: the file changed"
+[ "$(ls -A "$disk" | grep -v -e '^Kestrin.ini$' -e '^filler$')" = "" ] || fail "room for a copy only, a key: left beside the file: $(ls -A "$disk")"
+rm -f "$disk/filler"
+out=$(cd "$work" && timeout 120 "${emulator[@]}" "$tivsim" --plain --settings "$folder" toggle.scn 2>&1) \
+  || fail "room for a key's change: tivsim failed"
+grep -q 'ReportTradeReject is now: .*OFF' <<<"$out" || fail "room for a key's change: the change did not land"
+grep -q 'Text=0*$' <(tr -d '\r' < "$disk/Kestrin.ini") || fail "room for a key's change: the file lost its end"
+
 # No file, and a full disk: the file the start writes and the whole new
 # file each change writes are never made, the changes are told as not
 # saved and never as written again, and nothing is left in the folder.

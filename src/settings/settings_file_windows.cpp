@@ -17,6 +17,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
+#include <winternl.h>
 
 #include "settings/settings_file_platform.h"
 #include "settings/settings_lock.h"
@@ -169,16 +170,15 @@ bool ChangeWritesFileItself(bool wholeNewFile)
     return false;
 }
 
-/* Finds the file a change replaces: the settings file itself, or the file
- * a symbolic link in its place names (as the system resolves it), and
- * whether other names share it. A path the system cannot resolve, or one
- * too long to name in the platform's limit, is replaced as it is. */
-static void FindTarget()
+/* Finds, through h (the settings file opened by its path, links
+ * followed), the file a change replaces: the settings file itself, or the
+ * file a symbolic link in its place names (as the system resolves it),
+ * and whether other names share it. A path the system cannot resolve, or
+ * one too long to name in the platform's limit, is replaced as it is. */
+static void FindTargetThrough(HANDLE h)
 {
     snprintf(Target, sizeof Target, "%s", SettingsFilePath);
     TargetShared = false;
-    HANDLE h = CreateFileA(SettingsFilePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
     if (h == INVALID_HANDLE_VALUE)
         return;
     /* The count of names alone: the whole of a file's information holds
@@ -189,7 +189,6 @@ static void FindTarget()
         TargetShared = info.NumberOfLinks > 1;
     char final[PathBufferSize + 16];
     DWORD n = GetFinalPathNameByHandleA(h, final, sizeof final, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    CloseHandle(h);
     if (n == 0 || n >= sizeof final)
         return;
     const char* name = final;
@@ -202,6 +201,17 @@ static void FindTarget()
     }
     if (strlen(name) < sizeof Target)
         snprintf(Target, sizeof Target, "%s", name);
+}
+
+/* FindTargetThrough on a handle of its own, which any file or folder in
+ * the settings file's place gives, whoever holds it. */
+static void FindTarget()
+{
+    HANDLE h = CreateFileA(SettingsFilePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    FindTargetThrough(h);
+    if (h != INVALID_HANDLE_VALUE)
+        CloseHandle(h);
 }
 
 /* The length of path's folder part with its last separator. */
@@ -237,32 +247,57 @@ void RemoveChangeCopy(const char* copy)
     DeleteWithin(copy, &own);
 }
 
+/* A write into the change's copy since the room beside it was last asked
+ * for: the room is asked before the next write into it, and before it is
+ * put in place. */
+static bool RoomUnasked;
+
 /* The copy beside the file it replaces, under this process's short name
  * (see IsShortSettingsTemporary), made anew: a name of this process's
  * number is its own, so whatever stands there is an earlier copy of it.
  * With the file there, the copy starts as the file byte for byte; without
  * it, as an empty file. A read-only file gets no copy: it is never
- * written. */
+ * written. A file there but held past the wait, or not to be read, gets
+ * none either. */
 bool MakeChangeCopy(bool wholeNewFile, char* copy, size_t size)
 {
-    FindTarget();
     ChangeWait = Allow(CommandWaitMs);
     ReadBackWait = Allow(0);
-    DWORD attributes = GetFileAttributesA(Target);
-    bool fileThere = attributes != INVALID_FILE_ATTRIBUTES && !wholeNewFile;
-    if (fileThere && (attributes & FILE_ATTRIBUTE_READONLY))
+    RoomUnasked = false;
+    /* The look the copy is made under, held from here, is also the handle
+     * the target is found through: one open of the file for both. */
+    FileState state = wholeNewFile ? FileMissing : LookBeforeReading(SettingsFilePath, &ChangeWait);
+    if (state == FileUnreadable) {
+        EndLook();
         return false;
+    }
+    if (state == FileReadable)
+        FindTargetThrough(Looked);
+    else
+        FindTarget();
+    DWORD attributes = GetFileAttributesA(Target);
+    bool fileThere = state == FileReadable;
     size_t folder = FolderPart(Target);
     int n = snprintf(copy, size, "%.*s~KS%08lX", (int)folder, Target, (unsigned long)GetCurrentProcessId());
-    if (n < 0 || (size_t)n >= size || (size_t)n >= PathBufferSize)
+    if ((fileThere && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) || n < 0 ||
+        (size_t)n >= size || (size_t)n >= PathBufferSize) {
+        EndLook();
         return false;
-    if (!DeleteWithin(copy, &ChangeWait))
+    }
+    /* Nothing there is the common case, and costs no delete; a name there
+     * that cannot be looked at (a copy still being deleted) is waited out
+     * as one that can. */
+    bool copyLeft = GetFileAttributesA(copy) != INVALID_FILE_ATTRIBUTES || GetLastError() != ERROR_FILE_NOT_FOUND;
+    if (copyLeft && !DeleteWithin(copy, &ChangeWait)) {
+        EndLook();
         return false;
+    }
     for (;;) {
         bool made;
         if (fileThere) {
-            /* The file held open meanwhile, as for a read. */
-            if (LookBeforeReading(Target, &ChangeWait) != FileReadable) {
+            /* The file held open meanwhile, as for a read (after a failed
+             * try, looked at again). */
+            if (Looked == INVALID_HANDLE_VALUE && LookBeforeReading(Target, &ChangeWait) != FileReadable) {
                 EndLook();
                 return false;
             }
@@ -286,33 +321,71 @@ bool MakeChangeCopy(bool wholeNewFile, char* copy, size_t size)
     }
 }
 
-/* False when the disk holding file has not a byte left. The platform's
- * writes rewrite the file whole and report success even when the disk
- * filled up under them and cut it short; such a write leaves the disk
- * full, and a copy so cut must never be moved over the player's file.
- * Where the room cannot be asked for, the write is believed. */
-static bool RoomLeftBeside(const char* file)
+typedef NTSTATUS(NTAPI* VolumeQuery)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FS_INFORMATION_CLASS);
+
+/* The system's question of a volume's room through a handle on it, looked
+ * up once (NULL where the system has none). */
+static VolumeQuery QueryVolume;
+static bool QueryVolumeSought;
+
+/* The bytes the caller may still write on the volume of open, asked
+ * through the handle: the platform's own question by name opens the
+ * folder and closes it again, three times the work under Wine. False when
+ * it cannot be asked so. */
+static bool AvailableThrough(HANDLE open, ULARGE_INTEGER* available)
 {
-    char folder[PathBufferSize + 40];
-    size_t length = FolderPart(file);
-    int n = snprintf(folder, sizeof folder, "%.*s", (int)length, file);
-    if (n < 0 || (size_t)n >= sizeof folder)
-        return true;
+    if (!QueryVolumeSought) {
+        QueryVolume = (VolumeQuery)(void*)GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryVolumeInformationFile");
+        QueryVolumeSought = true;
+    }
+    FILE_FS_FULL_SIZE_INFORMATION info;
+    IO_STATUS_BLOCK io;
+    if (!QueryVolume || open == INVALID_HANDLE_VALUE ||
+        QueryVolume(open, &io, &info, sizeof info, FileFsFullSizeInformation) != 0)
+        return false;
+    available->QuadPart = (ULONGLONG)info.CallerAvailableAllocationUnits.QuadPart * info.SectorsPerAllocationUnit *
+                          info.BytesPerSector;
+    return true;
+}
+
+/* False when the disk holding file (open: a handle of it, or
+ * INVALID_HANDLE_VALUE) has not a byte left. The platform's writes
+ * rewrite the file whole and report success even when the disk filled up
+ * under them and cut it short; such a write leaves the disk full, and a
+ * copy so cut must never be written again (the next write would build on
+ * what was cut) nor moved over the player's file. Where the room cannot
+ * be asked for, the write is believed. */
+static bool RoomLeftBeside(const char* file, HANDLE open)
+{
+    RoomUnasked = false;
     ULARGE_INTEGER available;
-    if (!GetDiskFreeSpaceExA(length > 0 ? folder : NULL, &available, NULL, NULL))
-        return true;
+    if (!AvailableThrough(open, &available)) {
+        char folder[PathBufferSize + 40];
+        size_t length = FolderPart(file);
+        int n = snprintf(folder, sizeof folder, "%.*s", (int)length, file);
+        if (n < 0 || (size_t)n >= sizeof folder)
+            return true;
+        if (!GetDiskFreeSpaceExA(length > 0 ? folder : NULL, &available, NULL, NULL))
+            return true;
+    }
     return available.QuadPart > 0;
 }
 
 /* A write the platform refused because another program opened the copy
- * (a scanner at a new file) is made again; one that filled the disk
- * failed. */
+ * (a scanner at a new file) is made again. The room left after a write is
+ * asked for before the next one, or through the handle that flushes the
+ * copy (PutChangeCopyInPlace); a write after one that filled the disk
+ * fails. */
 bool WriteKeyInto(const char* target, const char* section, const char* key, const char* value)
 {
+    if (RoomUnasked && !RoomLeftBeside(target, INVALID_HANDLE_VALUE))
+        return false;
     for (;;) {
         SetLastError(0);
-        if (WritePrivateProfileStringA(section, key, value, target))
-            return RoomLeftBeside(target);
+        if (WritePrivateProfileStringA(section, key, value, target)) {
+            RoomUnasked = true;
+            return true;
+        }
         if (!Momentary(GetLastError()) || !PauseWithin(&ChangeWait))
             return false;
     }
@@ -320,10 +393,14 @@ bool WriteKeyInto(const char* target, const char* section, const char* key, cons
 
 bool WriteSectionInto(const char* target, const char* section, const char* keyList)
 {
+    if (RoomUnasked && !RoomLeftBeside(target, INVALID_HANDLE_VALUE))
+        return false;
     for (;;) {
         SetLastError(0);
-        if (WritePrivateProfileSectionA(section, keyList, target))
-            return RoomLeftBeside(target);
+        if (WritePrivateProfileSectionA(section, keyList, target)) {
+            RoomUnasked = true;
+            return true;
+        }
         if (!Momentary(GetLastError()) || !PauseWithin(&ChangeWait))
             return false;
     }
@@ -367,15 +444,16 @@ static bool CopyIntoTarget(const char* copy)
     return ok;
 }
 
-/* The copy's bytes on the disk, then the copy in the file's place in one
- * move that returns only once it is on the disk; the reads that follow
- * may wait out a hold as the change did. */
+/* The copy, whole (room was left after its last write), its bytes on the
+ * disk, then the copy in the file's place in one move that returns only
+ * once it is on the disk; the reads that follow may wait out a hold as
+ * the change did. */
 bool PutChangeCopyInPlace(const char* copy)
 {
     HANDLE h = OpenWithin(copy, GENERIC_WRITE, OPEN_EXISTING, &ChangeWait);
     if (h == INVALID_HANDLE_VALUE)
         return false;
-    BOOL flushed = FlushFileBuffers(h);
+    BOOL flushed = (!RoomUnasked || RoomLeftBeside(copy, h)) && FlushFileBuffers(h);
     CloseHandle(h);
     if (!flushed)
         return false;

@@ -104,6 +104,33 @@ TEST_F(ChangeCopyFault, AFolderInTheCopysPlaceRefusesEveryChange)
     }
 }
 
+/* A copy an earlier run of this process's number left beside the file,
+ * plain or read-only, with bytes of its own: it is this process's, so the
+ * change replaces it, lands, and leaves nothing beside the file. */
+TEST_F(ChangeCopyFault, ACopyLeftBeforeIsReplacedAndTheChangeLands)
+{
+    for (bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "plain");
+        SetIni(Players);
+        Start();
+        std::string left = dir.file(CopyName());
+        test::WriteFile(left, "[Settings]\nEchoTradeInfo=FALSE\n[Names]\nName0=left\n");
+        if (readOnly) {
+            ASSERT_TRUE(SetFileAttributesA(left.c_str(), FILE_ATTRIBUTE_READONLY));
+        }
+
+        std::vector<std::string> said = Say("/autotrade echo");
+        EXPECT_EQ(CountOf(said, "EchoTradeInfo is now"), 1u) << ::testing::PrintToString(said);
+        said = Say("/autotrade carl");
+        EXPECT_EQ(CountOf(said, "Adding"), 1u) << ::testing::PrintToString(said);
+        EXPECT_NE(Ini().find("EchoTradeInfo=TRUE"), std::string::npos);
+        EXPECT_NE(Ini().find("Name0=bob"), std::string::npos);
+        EXPECT_EQ(Ini().find("left"), std::string::npos) << "the left copy's bytes taken";
+        EXPECT_EQ(Beside(), std::set<std::string>());
+        Unload();
+    }
+}
+
 /* Another program holds the file, sharing reading and writing but not
  * its deletion, for longer than a command waits: the change is read and
  * its copy made and written, but the move over the file fails. Nothing is
