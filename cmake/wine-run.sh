@@ -210,6 +210,9 @@ while :; do
   kill -0 "$pid" 2>/dev/null || break
 done
 exec 8>&-
+# A program that ended well is not looked at: the counters hand on what
+# is left, and the caller sees the end of a pipe as it did before.
+[ "$status" -eq 0 ] && exit 0
 wrote=0
 for c in "${counters[@]}"; do
   wait "$c" || true
