@@ -65,7 +65,7 @@ if [ ! -f "$WINEPREFIX/.kestrin-ready" ]; then
   flock 9
   if [ ! -f "$WINEPREFIX/.kestrin-ready" ]; then
     if [ ${#fixed[@]} -eq 0 ]; then
-      echo "wine-run.sh: address space randomization cannot be turned off for Wine here (setarch -R); about one 64-bit program in 7,000 will end at once with status 1" >&2
+      echo "wine-run.sh: address space randomization cannot be turned off for Wine here (setarch -R); about one start of a 64-bit program in 7,700 will end at once with status 1, having run nothing" >&2
     fi
     WINEARCH=$arch "${fixed[@]}" "$loader" wineboot --init >/dev/null 2>&1 || true
     wineserver -w 2>/dev/null || true
