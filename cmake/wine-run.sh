@@ -8,7 +8,10 @@
 # of a program that failed: a program that cannot start ends at once with
 # status 53 (c0000135) and, with every message of Wine off, says nothing at
 # all. The listing that ctest takes at build time leaves it unset, as do
-# the tivsim checks, which count the lines a program writes.
+# the tivsim checks, which count the lines a program writes. In either
+# case a program that ends with a status other than 0 having written
+# nothing to its output or errors is told on stderr (stdout is left as the
+# program wrote it).
 set -eu
 report=${KESTRIN_WINE_REPORT:-0}
 if [ "$report" = 1 ]; then
@@ -40,6 +43,19 @@ case "$arch" in
     exit 2
     ;;
 esac
+# Wine programs start with the address space laid out without chance. The
+# 64-bit loader finds no preloader (this Wine package has none), so nothing
+# keeps 0x7ffe0000, where every Windows program's shared user data must
+# go, free of the loader's own heap. The kernel puts that heap at random
+# within 1 GB above the loader (at 0x7d000000), and its first 132 KB
+# covered that page in about one start in 7,700: Wine said "failed to map
+# the shared user data: c0000018" as an error of its own (off here) and
+# ended with status 1 before any of the program's code ran, a test failing
+# with no word at all. Without randomization (setarch -R, which the
+# programs Wine starts inherit) the heap follows the loader, 47 MB below
+# that page, at every start.
+fixed=(setarch -R)
+"${fixed[@]}" true 2>/dev/null || fixed=()
 if [ ! -f "$WINEPREFIX/.kestrin-ready" ]; then
   # Tests start in parallel: one of them makes the prefix, the others wait.
   # The architecture is named when the prefix is made; otherwise Wine would
@@ -48,7 +64,10 @@ if [ ! -f "$WINEPREFIX/.kestrin-ready" ]; then
   exec 9>"$WINEPREFIX.lock"
   flock 9
   if [ ! -f "$WINEPREFIX/.kestrin-ready" ]; then
-    WINEARCH=$arch "$loader" wineboot --init >/dev/null 2>&1 || true
+    if [ ${#fixed[@]} -eq 0 ]; then
+      echo "wine-run.sh: address space randomization cannot be turned off for Wine here (setarch -R); about one start of a 64-bit program in 7,700 will end at once with status 1, having run nothing" >&2
+    fi
+    WINEARCH=$arch "${fixed[@]}" "$loader" wineboot --init >/dev/null 2>&1 || true
     wineserver -w 2>/dev/null || true
     touch "$WINEPREFIX/.kestrin-ready"
   fi
@@ -126,7 +145,7 @@ fi
 status=0
 setsid "$wineserver" -p 8>&- 9>&- </dev/null >/dev/null 2>&1 || status=$?
 case "$status" in
-  0) "$loader" cmd /c exit 8>&- 9>&- </dev/null >/dev/null 2>&1 || true ;;
+  0) "${fixed[@]}" "$loader" cmd /c exit 8>&- 9>&- </dev/null >/dev/null 2>&1 || true ;;
   2) ;;
   *) echo "wine-run.sh: the wineserver of $WINEPREFIX could not be started (status $status)" >&2
      exit 1 ;;
@@ -141,14 +160,75 @@ exec 8>>"$busy"
 flock -s 8
 flock -u 9
 exec 9>&-
-if [ "$report" = 1 ]; then
-  status=0
-  "$loader" "$@" || status=$?
-  if [ "$status" -eq 53 ]; then
-    echo "wine-run.sh: $1 could not be started (status 53, c0000135: a DLL it needs did not load; Wine's lines above say which) in $WINEPREFIX" >&2
-  elif [ "$status" -ne 0 ]; then
-    echo "wine-run.sh: $1 ended with status $status under $loader in $WINEPREFIX" >&2
+# What the caller sees of the program's output, so that a program that
+# fails having written nothing is told: a regular file's size, or the bytes
+# passed on through a pipe of this script's (counted by dd, which hands on
+# each piece as it comes) given to the program in place of the caller's
+# pipe. A terminal is left to the program (a person sees what comes).
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+id_of() { stat -L -c %d:%i:%t:%T "/proc/$$/fd/$1" 2>/dev/null || echo -; }
+kind=() size=() counters=() seen=1
+for fd in 1 2; do
+  if [ -f "/proc/$$/fd/$fd" ]; then
+    kind[fd]=file size[fd]=$(stat -L -c %s "/proc/$$/fd/$fd")
+  elif [ -p "/proc/$$/fd/$fd" ] || [ -S "/proc/$$/fd/$fd" ]; then
+    if [ "$fd" = 2 ] && [ "${kind[1]}" = pipe ] && [ "$(id_of 1)" = "$(id_of 2)" ]; then
+      kind[fd]=same
+    else
+      kind[fd]=pipe
+      mkfifo "$tmp/$fd"
+      if [ "$fd" = 1 ]; then
+        LC_ALL=C dd bs=65536 <"$tmp/1" 2>"$tmp/1.count" 8>&- &
+      else
+        LC_ALL=C dd bs=65536 <"$tmp/2" >&2 2>"$tmp/2.count" 8>&- &
+      fi
+      counters+=($!)
+    fi
+  elif [ "$(id_of "$fd")" = "$(stat -L -c %d:%i:%t:%T /dev/null)" ]; then
+    kind[fd]=null
+  else
+    kind[fd]=other seen=0
   fi
-  exit "$status"
+done
+# The program runs as this script's child (its signals handed on to it),
+# so that its status and output can be looked at when it ends.
+(
+  [ "${kind[1]}" = pipe ] && exec >"$tmp/1"
+  [ "${kind[2]}" = pipe ] && exec 2>"$tmp/2"
+  [ "${kind[2]}" = same ] && exec 2>&1
+  exec "${fixed[@]}" "$loader" "$@"
+) <&0 &
+pid=$!
+for sig in TERM INT HUP QUIT; do
+  trap 'kill -'$sig' "$pid" 2>/dev/null' "$sig"
+done
+status=0
+while :; do
+  status=0
+  wait "$pid" || status=$?
+  kill -0 "$pid" 2>/dev/null || break
+done
+exec 8>&-
+# A program that ended well is not looked at: the counters hand on what
+# is left, and the caller sees the end of a pipe as it did before.
+[ "$status" -eq 0 ] && exit 0
+wrote=0
+for c in "${counters[@]}"; do
+  wait "$c" || true
+done
+for fd in 1 2; do
+  case "${kind[fd]}" in
+    file) [ "$(stat -L -c %s "/proc/$$/fd/$fd")" != "${size[fd]}" ] && wrote=1 ;;
+    pipe) bytes=$(sed -n 's/^\([0-9]*\) bytes.*/\1/p' "$tmp/$fd.count")
+          [ "${bytes:-0}" != 0 ] && wrote=1 ;;
+  esac
+done
+if [ "$report" = 1 ] && [ "$status" -eq 53 ]; then
+  echo "wine-run.sh: $1 could not be started (status 53, c0000135: a DLL it needs did not load; Wine's lines above say which) in $WINEPREFIX" >&2
+elif [ "$status" -ne 0 ] && [ "$seen" = 1 ] && [ "$wrote" = 0 ]; then
+  echo "wine-run.sh: $1 ended with status $status having written nothing, under $loader in $WINEPREFIX (WINEDEBUG=err+all shows Wine's own errors)" >&2
+elif [ "$report" = 1 ] && [ "$status" -ne 0 ]; then
+  echo "wine-run.sh: $1 ended with status $status under $loader in $WINEPREFIX" >&2
 fi
-exec "$loader" "$@"
+exit "$status"
