@@ -84,44 +84,38 @@ page=$(getconf PAGESIZE)
   printf '[Names]\r\nName0=bob\r\nName1=alice\r\n[Notes]\r\nText='; } > "$work/head"
 pad=$((2 * page - 3 - $(stat -c %s "$work/head") - 2))
 { cat "$work/head"; printf "%0${pad}d\r\n" 0; } > "$disk/Kestrin.ini"
-cp "$disk/Kestrin.ini" "$work/before"
-dd if=/dev/zero of="$disk/reserve" bs="$page" count=2 2>/dev/null
-dd if=/dev/zero of="$disk/filler" bs="$page" 2>/dev/null
-rm -f "$disk/reserve"
+
+# Runs SCENARIO ($2) on a disk with room for one copy of the file and no
+# more, then with room: the change ($3, what tivsim says when it lands) is
+# refused with the file and memory ($4, a line of the status after it) as
+# they were and nothing beside the file, then lands with the file whole.
+room_for_a_copy_only() {
+  cp "$disk/Kestrin.ini" "$work/before"
+  dd if=/dev/zero of="$disk/reserve" bs="$page" count=2 2>/dev/null
+  dd if=/dev/zero of="$disk/filler" bs="$page" 2>/dev/null
+  rm -f "$disk/reserve"
+  out=$(cd "$work" && timeout 120 "${emulator[@]}" "$tivsim" --plain --settings "$folder" "$2" 2>&1) \
+    || fail "$1: tivsim failed"
+  grep -q 'Could not write' <<<"$out" || fail "$1: the change not told as not saved"
+  grep -q "$3" <<<"$out" && fail "$1: the change told as made"
+  grep -q "$4" <<<"$out" || fail "$1: memory changed"
+  cmp -s "$disk/Kestrin.ini" "$work/before" || fail "$1: the file changed"
+  [ "$(ls -A "$disk" | grep -v -e '^Kestrin.ini$' -e '^filler$')" = "" ] || fail "$1: left beside the file: $(ls -A "$disk")"
+  rm -f "$disk/filler"
+  out=$(cd "$work" && timeout 120 "${emulator[@]}" "$tivsim" --plain --settings "$folder" "$2" 2>&1) \
+    || fail "$1, then room: tivsim failed"
+  grep -q "$3" <<<"$out" || fail "$1, then room: the change did not land"
+  grep -q 'Text=0*$' <(tr -d '\r' < "$disk/Kestrin.ini") || fail "$1, then room: the file lost its end"
+}
 printf 'type /autotrade carl\ntype /autotrade list\n' > "$work/grow.scn"
-out=$(cd "$work" && timeout 120 "${emulator[@]}" "$tivsim" --plain --settings "$folder" grow.scn 2>&1) \
-  || fail "room for a copy only: tivsim failed"
-grep -q 'Could not write' <<<"$out" || fail "room for a copy only: the change not told as not saved"
-grep -q 'Adding' <<<"$out" && fail "room for a copy only: the change told as made"
-grep -q "There are <2> names" <<<"$out" || fail "room for a copy only: the list changed"
-cmp -s "$disk/Kestrin.ini" "$work/before" || fail "room for a copy only: the file changed"
-[ "$(ls -A "$disk" | grep -v -e '^Kestrin.ini$' -e '^filler$')" = "" ] || fail "room for a copy only: left beside the file: $(ls -A "$disk")"
-rm -f "$disk/filler"
-out=$(cd "$work" && timeout 120 "${emulator[@]}" "$tivsim" --plain --settings "$folder" grow.scn 2>&1) \
-  || fail "room for the change: tivsim failed"
-grep -q 'Adding < carl >' <<<"$out" || fail "room for the change: the add did not land"
-grep -q 'Text=0*$' <(tr -d '\r' < "$disk/Kestrin.ini") || fail "room for the change: the file lost its end"
+room_for_a_copy_only "room for a copy only" grow.scn 'Adding < carl >' "There are <2> names"
 
 # The same for a key's write: a file of exactly two pages, which a toggle
 # from TRUE to FALSE makes one byte longer.
 { cat "$work/head"; printf "%0$((2 * page - $(stat -c %s "$work/head") - 2))d\r\n" 0; } > "$disk/Kestrin.ini"
-cp "$disk/Kestrin.ini" "$work/before"
-dd if=/dev/zero of="$disk/reserve" bs="$page" count=2 2>/dev/null
-dd if=/dev/zero of="$disk/filler" bs="$page" 2>/dev/null
-rm -f "$disk/reserve"
 printf 'type /autotrade report\ntype /autotrade\n' > "$work/toggle.scn"
-out=$(cd "$work" && timeout 120 "${emulator[@]}" "$tivsim" --plain --settings "$folder" toggle.scn 2>&1) \
-  || fail "room for a copy only, a key: tivsim failed"
-grep -q 'Could not write' <<<"$out" || fail "room for a copy only, a key: the change not told as not saved"
-grep -q 'is now' <<<"$out" && fail "room for a copy only, a key: the change told as made"
-grep -q 'ReportTradeReject is Currently: .*ON' <<<"$out" || fail "room for a copy only, a key: memory changed"
-cmp -s "$disk/Kestrin.ini" "$work/before" || fail "room for a copy only, a key: the file changed"
-[ "$(ls -A "$disk" | grep -v -e '^Kestrin.ini$' -e '^filler$')" = "" ] || fail "room for a copy only, a key: left beside the file: $(ls -A "$disk")"
-rm -f "$disk/filler"
-out=$(cd "$work" && timeout 120 "${emulator[@]}" "$tivsim" --plain --settings "$folder" toggle.scn 2>&1) \
-  || fail "room for a key's change: tivsim failed"
-grep -q 'ReportTradeReject is now: .*OFF' <<<"$out" || fail "room for a key's change: the change did not land"
-grep -q 'Text=0*$' <(tr -d '\r' < "$disk/Kestrin.ini") || fail "room for a key's change: the file lost its end"
+room_for_a_copy_only "room for a copy only, a key" toggle.scn 'ReportTradeReject is now: .*OFF' \
+  'ReportTradeReject is Currently: .*ON'
 
 # No file, and a full disk: the file the start writes and the whole new
 # file each change writes are never made, the changes are told as not
