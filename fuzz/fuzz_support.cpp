@@ -17,24 +17,62 @@
 
 namespace {
 
-std::string& Directory();
+/* The settings folder's path is always this long, whatever the system's
+ * temporary folder is called: how many times the plug-in's loops over the
+ * path run is coverage too, so a longer name (/tmp where /dev/shm is
+ * missing, another TMPDIR) would grow another corpus from the same seed. */
+const size_t FolderPathLength = 128;
 
-/* At exit: the settings folder goes, so that runs leave nothing behind. */
-void RemoveDirectory()
+/* The folder made for this process, and the settings folder in it;
+ * empty until the first input. */
+struct {
+    std::string made;
+    std::string settings;
+} Folders;
+
+/* At exit: the folders go, so that runs leave nothing behind. */
+void RemoveFolders()
 {
     std::error_code ignored;
-    if (!Directory().empty())
-        std::filesystem::remove_all(Directory(), ignored);
+    if (!Folders.made.empty())
+        std::filesystem::remove_all(Folders.made, ignored);
+}
+
+/* A folder of FolderPathLength characters in the folder made: its name
+ * pads the path. Ends the process with a line when there is no room. */
+std::string MakeSettingsFolder(const std::string& made)
+{
+    std::string name = "settings";
+    if (made.empty() || made.size() + 1 + name.size() > FolderPathLength) {
+        fprintf(stderr, "fuzz: no settings folder of %zu characters in \"%s\": set TMPDIR to a shorter folder\n",
+                FolderPathLength, made.c_str());
+        exit(2);
+    }
+    name.append(FolderPathLength - made.size() - 1 - name.size(), '_');
+    std::string folder = made + "/" + name;
+    std::error_code error;
+    if (!std::filesystem::create_directory(folder, error)) {
+        fprintf(stderr, "fuzz: cannot make \"%s\"\n", folder.c_str());
+        exit(2);
+    }
+    return folder;
+}
+
+/* Both folders made, once; the removal registered after the names are
+ * constructed, so it runs before they are destroyed. */
+bool MakeFolders()
+{
+    Folders.made = sim::MakeTemporaryDirectory("kestrin-fuzz-");
+    atexit(RemoveFolders);
+    Folders.settings = MakeSettingsFolder(Folders.made);
+    return true;
 }
 
 std::string& Directory()
 {
-    static std::string dir = sim::MakeTemporaryDirectory("kestrin-fuzz-");
-    /* Registered once the folder's name is made, so it runs before the
-     * name is destroyed. */
-    static bool removedAtExit = atexit(RemoveDirectory) == 0;
-    (void)removedAtExit;
-    return dir;
+    static bool made = MakeFolders();
+    (void)made;
+    return Folders.settings;
 }
 
 } /* namespace */
