@@ -4,11 +4,11 @@
  *
  * Other programs open a player's files all the time (editors, backup and
  * sync tools, scanners, indexers), some without sharing. The platform's
- * reads take a file they cannot open for a missing one; so each read looks
- * first, and tells missing (the defaults) from held or denied (a failed
- * read: the load keeps what memory holds). A hold of a moment is waited
- * out, in short steps, within the wait of the work under way; only one that
- * lasts fails the read or the change. The waits are counted in the pauses
+ * reads take a file they cannot open for a missing one; so a read that
+ * may have met one looks, and tells missing (the defaults) from held or
+ * denied (a failed read: the load keeps what memory holds). A hold of a
+ * moment is waited out, in short steps, within the wait of the work under
+ * way; only one that lasts fails the read or the change. The waits are counted in the pauses
  * made, not read off a clock: the simulated host moves the plug-in's clock
  * by frames.
  */
