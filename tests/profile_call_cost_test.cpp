@@ -162,6 +162,24 @@ TEST_F(ProfileCallCost, TheFirstLoadReadsEachSectionOnce)
     }
 }
 
+/* A section the platform answers as empty may be a file it could not
+ * open (another program holding it without sharing): only such a read is
+ * made once more, under the look that holds the file. A file without
+ * names costs a load one read more; a name added reads back at one read,
+ * the last one removed at two; a missing file is looked at, not read again
+ * (the "no file" case above). */
+TEST_F(ProfileCallCost, OnlyASectionReadAsEmptyIsReadAgain)
+{
+    SetIni(Normal());
+    StartCounting();
+    ExpectCalls(Counted, {0, 3, 0, 0});
+    Settle();
+    ExpectCalls(Measure([&] { Type("/autotrade reload"); }), {0, 3, 0, 0});
+    ExpectCalls(Measure([&] { Type("/autotrade Newcomer"); }), {0, 1, 0, 1});
+    ExpectCalls(Measure([&] { Type("/autotrade remove Newcomer"); }), {0, 2, 0, 1});
+    EXPECT_EQ(Ini().find("Newcomer"), std::string::npos) << Ini();
+}
+
 /* Each command with 100 names on a settled file: two section reads for
  * a load, and one write for what it stores; a change reads back only the
  * section it wrote (Settings for an option, Names for the list), and a

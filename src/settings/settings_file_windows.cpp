@@ -4,11 +4,11 @@
  *
  * Other programs open a player's files all the time (editors, backup and
  * sync tools, scanners, indexers), some without sharing. The platform's
- * reads take a file they cannot open for a missing one; so each read looks
- * first, and tells missing (the defaults) from held or denied (a failed
- * read: the load keeps what memory holds). A hold of a moment is waited
- * out, in short steps, within the wait of the work under way; only one that
- * lasts fails the read or the change. The waits are counted in the pauses
+ * reads take a file they cannot open for a missing one; so a read that
+ * may have met one looks, and tells missing (the defaults) from held or
+ * denied (a failed read: the load keeps what memory holds). A hold of a
+ * moment is waited out, in short steps, within the wait of the work under
+ * way; only one that lasts fails the read or the change. The waits are counted in the pauses
  * made, not read off a clock: the simulated host moves the plug-in's clock
  * by frames.
  */
@@ -140,15 +140,26 @@ void ReadKeyFromFile(const char* section, const char* key, const char* def, char
     EndLook();
 }
 
+/* A section that reads as anything was read from the file: the platform
+ * reads a file it cannot open as empty. So only an empty answer is looked
+ * into, and read again under the look; a key's default cannot be told
+ * from a failed read, so a key is looked at first. */
 size_t ReadSectionFromFile(const char* section, char* buffer, size_t size)
 {
+    size_t length = GetPrivateProfileSectionA(section, buffer, (DWORD)size, SettingsFilePath);
+    if (length > 0) {
+        HeldLately = false;
+        return length;
+    }
+    buffer[0] = buffer[1] = '\0';
     Patience own;
-    if (LookBeforeReading(SettingsFilePath, ReadWait(&own)) == FileUnreadable) {
+    FileState state = LookBeforeReading(SettingsFilePath, ReadWait(&own));
+    if (state == FileUnreadable) {
         FailedReads++;
-        buffer[0] = buffer[1] = '\0';
         return 0;
     }
-    size_t length = GetPrivateProfileSectionA(section, buffer, (DWORD)size, SettingsFilePath);
+    if (state == FileReadable)
+        length = GetPrivateProfileSectionA(section, buffer, (DWORD)size, SettingsFilePath);
     EndLook();
     return length;
 }
@@ -173,12 +184,14 @@ bool ChangeWritesFileItself(bool wholeNewFile)
 /* Finds, through h (the settings file opened by its path, links
  * followed), the file a change replaces: the settings file itself, or the
  * file a symbolic link in its place names (as the system resolves it),
- * and whether other names share it. A path the system cannot resolve, or
- * one too long to name in the platform's limit, is replaced as it is. */
-static void FindTargetThrough(HANDLE h)
+ * whether other names share it, and its attributes (INVALID_FILE_ATTRIBUTES
+ * when they cannot be had). A path the system cannot resolve, or one too
+ * long to name in the platform's limit, is replaced as it is. */
+static void FindTargetThrough(HANDLE h, DWORD* attributes)
 {
     snprintf(Target, sizeof Target, "%s", SettingsFilePath);
     TargetShared = false;
+    *attributes = INVALID_FILE_ATTRIBUTES;
     if (h == INVALID_HANDLE_VALUE)
         return;
     /* The count of names alone: the whole of a file's information holds
@@ -187,6 +200,10 @@ static void FindTargetThrough(HANDLE h)
     FILE_STANDARD_INFO info;
     if (GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info))
         TargetShared = info.NumberOfLinks > 1;
+    /* Asked through the handle already asked once, not by name again. */
+    FILE_BASIC_INFO basic;
+    if (GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic))
+        *attributes = basic.FileAttributes;
     char final[PathBufferSize + 16];
     DWORD n = GetFinalPathNameByHandleA(h, final, sizeof final, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (n == 0 || n >= sizeof final)
@@ -209,7 +226,8 @@ static void FindTarget()
 {
     HANDLE h = CreateFileA(SettingsFilePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
-    FindTargetThrough(h);
+    DWORD attributes;
+    FindTargetThrough(h, &attributes);
     if (h != INVALID_HANDLE_VALUE)
         CloseHandle(h);
 }
@@ -252,30 +270,68 @@ void RemoveChangeCopy(const char* copy)
  * put in place. */
 static bool RoomUnasked;
 
+/* The attributes a copy of a file of these is made with: those the file
+ * keeps for the player (hidden, say), none of the system's own. */
+static DWORD CopyAttributes(DWORD attributes)
+{
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return FILE_ATTRIBUTE_NORMAL;
+    DWORD kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                               FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    return kept ? kept : FILE_ATTRIBUTE_NORMAL;
+}
+
+/* The copy made new at copy (nothing may stand there: a file written
+ * over would keep its own attributes), byte for byte what from (a handle
+ * at the file's start) reads, or empty without one: the platform's
+ * CopyFileA would open the file once more. False, the error kept, when it
+ * could not be made or a write fell short (a full disk): what it left is
+ * cut. */
+static bool MakeCopyThrough(HANDLE from, const char* copy, DWORD attributes)
+{
+    HANDLE to = CreateFileA(copy, GENERIC_WRITE, 0, NULL, CREATE_NEW, CopyAttributes(attributes), NULL);
+    if (to == INVALID_HANDLE_VALUE)
+        return false;
+    static char part[65536];
+    bool ok = true;
+    DWORD got = 0;
+    while (from != INVALID_HANDLE_VALUE && ok && (ok = ReadFile(from, part, sizeof part, &got, NULL) != 0) && got > 0) {
+        DWORD put = 0;
+        SetLastError(ERROR_DISK_FULL);
+        ok = WriteFile(to, part, got, &put, NULL) && put == got;
+    }
+    DWORD error = GetLastError();
+    CloseHandle(to);
+    SetLastError(error);
+    return ok;
+}
+
 /* The copy beside the file it replaces, under this process's short name
  * (see IsShortSettingsTemporary), made anew: a name of this process's
- * number is its own, so whatever stands there is an earlier copy of it.
- * With the file there, the copy starts as the file byte for byte; without
- * it, as an empty file. A read-only file gets no copy: it is never
- * written. A file there but held past the wait, or not to be read, gets
- * none either. */
+ * number is its own, so whatever stands there is an earlier copy of it,
+ * removed. With the file
+ * there, the copy starts as the file byte for byte, read through the look
+ * that holds it; without it, as an empty file. A read-only file gets no
+ * copy: it is never written. A file there but held past the wait, or not
+ * to be read, gets none either. */
 bool MakeChangeCopy(bool wholeNewFile, char* copy, size_t size)
 {
     ChangeWait = Allow(CommandWaitMs);
     ReadBackWait = Allow(0);
     RoomUnasked = false;
     /* The look the copy is made under, held from here, is also the handle
-     * the target is found through: one open of the file for both. */
+     * the target is found through and the copy read from: one open of the
+     * file for all three. */
     FileState state = wholeNewFile ? FileMissing : LookBeforeReading(SettingsFilePath, &ChangeWait);
     if (state == FileUnreadable) {
         EndLook();
         return false;
     }
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
     if (state == FileReadable)
-        FindTargetThrough(Looked);
+        FindTargetThrough(Looked, &attributes);
     else
         FindTarget();
-    DWORD attributes = GetFileAttributesA(Target);
     bool fileThere = state == FileReadable;
     size_t folder = FolderPart(Target);
     int n = snprintf(copy, size, "%.*s~KS%08lX", (int)folder, Target, (unsigned long)GetCurrentProcessId());
@@ -284,36 +340,27 @@ bool MakeChangeCopy(bool wholeNewFile, char* copy, size_t size)
         EndLook();
         return false;
     }
-    /* Nothing there is the common case, and costs no delete; a name there
-     * that cannot be looked at (a copy still being deleted) is waited out
-     * as one that can. */
-    bool copyLeft = GetFileAttributesA(copy) != INVALID_FILE_ATTRIBUTES || GetLastError() != ERROR_FILE_NOT_FOUND;
-    if (copyLeft && !DeleteWithin(copy, &ChangeWait)) {
-        EndLook();
-        return false;
-    }
+    bool leftRemoved = false;
     for (;;) {
-        bool made;
-        if (fileThere) {
-            /* The file held open meanwhile, as for a read (after a failed
-             * try, looked at again). */
-            if (Looked == INVALID_HANDLE_VALUE && LookBeforeReading(Target, &ChangeWait) != FileReadable) {
-                EndLook();
-                return false;
-            }
-            made = CopyFileA(Target, copy, FALSE) != 0;
-            DWORD error = GetLastError();
+        /* The file held open meanwhile, as for a read (after a failed try,
+         * looked at again, from its start). */
+        if (fileThere && Looked == INVALID_HANDLE_VALUE && LookBeforeReading(Target, &ChangeWait) != FileReadable) {
             EndLook();
-            SetLastError(error);
-        } else {
-            HANDLE h = CreateFileA(copy, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-            made = h != INVALID_HANDLE_VALUE;
-            if (made)
-                CloseHandle(h);
+            return false;
         }
+        bool made = MakeCopyThrough(fileThere ? Looked : INVALID_HANDLE_VALUE, copy, attributes);
+        DWORD error = GetLastError();
+        EndLook();
         if (made)
             return true;
-        DWORD error = GetLastError();
+        /* One left before, by an earlier process of this number: removed,
+         * whatever it holds, and the copy made once more. */
+        if (error == ERROR_FILE_EXISTS && !leftRemoved) {
+            leftRemoved = true;
+            if (!DeleteWithin(copy, &ChangeWait))
+                return false;
+            continue;
+        }
         /* A copy cut short (a full disk) is this process's own. */
         RemoveChangeCopy(copy);
         if (!Momentary(error) || !PauseWithin(&ChangeWait))

@@ -131,6 +131,35 @@ TEST_F(ChangeCopyFault, ACopyLeftBeforeIsReplacedAndTheChangeLands)
     }
 }
 
+/* Another program locks the start of the file (as a database or a sync
+ * tool may) for longer than a command waits: the file cannot be copied
+ * (nor replaced while that program holds it open), so each change is
+ * refused and the file stays as it was. Once unlocked, the change lands
+ * on the file whole. */
+TEST_F(ChangeCopyFault, AFileLockedInPartIsNeverCopiedShort)
+{
+    SetIni(Players);
+    Start();
+    std::string before = test::ReadFile(iniPath());
+    {
+        HANDLE h = CreateFileA(iniPath().c_str(), GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING, 0, NULL);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        OVERLAPPED at = {};
+        ASSERT_TRUE(LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 16, 0, &at));
+        ExpectChangesRefused();
+        UnlockFileEx(h, 0, 16, 0, &at);
+        CloseHandle(h);
+    }
+    EXPECT_EQ(test::ReadFile(iniPath()), before) << "the file changed";
+    EXPECT_EQ(Beside(), std::set<std::string>());
+    std::vector<std::string> said = Say("/autotrade carl");
+    EXPECT_EQ(CountOf(said, "Adding"), 1u) << ::testing::PrintToString(said);
+    EXPECT_NE(Ini().find("Name0=bob"), std::string::npos) << Ini();
+    EXPECT_NE(Ini().find("carl"), std::string::npos) << Ini();
+    EXPECT_NE(Ini().find("AutoAcceptEveryone=FALSE"), std::string::npos) << Ini();
+}
+
 /* Another program holds the file, sharing reading and writing but not
  * its deletion, for longer than a command waits: the change is read and
  * its copy made and written, but the move over the file fails. Nothing is
