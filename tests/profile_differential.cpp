@@ -437,6 +437,46 @@ std::vector<std::vector<Step>> MarkedForms()
     return cases;
 }
 
+/* Two sections of one name, with the second one placed wherever a file,
+ * or a rewrite, can put it: before the first, after it, at the end, and
+ * one that only a rewrite makes a section of the name (a blank before the
+ * mark, a name cut at a NUL byte, a name with a blank before its ']').
+ * Each holds its own value of the same keys ("top", "later"), so every
+ * read and write shows which of them the platform reads, and writes. */
+std::vector<std::vector<Step>> RepeatedSections()
+{
+    const std::string bom = "\xef\xbb\xbf";
+    const std::string later = "[Settings]\r\nAutoAcceptEveryone=TRUE\r\nk=later\r\nonlyLater=1\r\n";
+    const std::string names = "[Names]\r\nName0=bob\r\n";
+    const std::vector<std::string> texts = {
+        "[Settings]\r\nk=top\r\n" + names + later,
+        "[settings]\r\nk=top\r\n" + later + names + "[SETTINGS]\r\nk=last\r\nonlyLast=1\r\n",
+        names + "[ Settings ]\r\nk=top\r\n[Names]\r\nName0=carl\r\n" + later,
+        " " + bom + "[Settings]\r\nk=top\r\n" + names + later,
+        " " + bom + "[Names]\r\nName0=top\r\n[Settings]\r\nk=only\r\n[Names]\r\nName0=later\r\n",
+        Bytes("[Settings\0x]\r\nk=top\r\n") + names + later,
+        Bytes(" [ Settings \0\0] \r\nk=top\r\n") + names + later,
+        "[Settings ]\r\nk=top\r\n" + names + later,
+    };
+    std::vector<Step> steps = {
+        {Op::ReadSection, "Settings", "", ""}, R("Settings", "k"), R("Settings", "onlyLater"),
+        R("Settings", "onlyLast"), R("Names", "Name0"), {Op::ReadSection, "Names", "", ""},
+        W("Settings", "ReportTradeReject", "TRUE"), {Op::ReadSection, "Settings", "", ""}, R("Settings", "k"),
+        R("Settings", "AutoAcceptEveryone"), W("Settings", "EchoTradeInfo", "FALSE"), W("Settings", "k", "new"),
+        W("Settings", "onlyLater", "2"), {Op::ReadSection, "Settings", "", ""}, R("Settings", "onlyLater"),
+        {Op::WriteSection, "Names", "", "Name0=dan|Name1=eve"}, {Op::ReadSection, "Names", "", ""},
+        R("Names", "Name1"), {Op::WriteSection, "Settings", "", "k=sectioned|AutoReject=FALSE"},
+        {Op::ReadSection, "Settings", "", ""}, R("Settings", "AutoAcceptEveryone"),
+        {Op::ClearSection, "Settings", "", ""}, {Op::ReadSection, "Settings", "", ""}, R("Settings", "k")};
+    std::vector<std::vector<Step>> cases;
+    for (const std::string& text : texts) {
+        std::vector<Step> one = {Text(text)};
+        one.insert(one.end(), steps.begin(), steps.end());
+        cases.push_back(one);
+    }
+    return cases;
+}
+
 /* Every character of the 16-bit range in a UTF-16 file and in a UTF-8 one
  * (where the surrogates are not UTF-8), one key each: the section read
  * gives each as the platform converts it, and a write keeps each as it was
@@ -1022,6 +1062,8 @@ int main(int argc, char** argv)
     cases.insert(cases.end(), forms.begin(), forms.end());
     std::vector<std::vector<Step>> marked = MarkedForms();
     cases.insert(cases.end(), marked.begin(), marked.end());
+    std::vector<std::vector<Step>> repeated = RepeatedSections();
+    cases.insert(cases.end(), repeated.begin(), repeated.end());
     for (size_t i = 0; i < cases.size(); i++)
         check(cases[i], "hand-written case " + std::to_string(i + 1));
     std::mt19937 rng(20261222);
