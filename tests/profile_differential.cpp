@@ -966,6 +966,55 @@ struct LoadCase {
     std::vector<LoadStep> changes;
 };
 
+/* Files whose first rewrite makes an earlier line the first section of
+ * a name (see RepeatedSections). The load reads the later section; after
+ * it, each flag reads TRUE or FALSE through the key read as it does
+ * through the load, and a fresh load of the file gives what the first
+ * one took: no option or name gives way to the earlier section's.
+ * Returns the failures. */
+int CompareMovedSections(const std::string& path)
+{
+    const std::string bom = "\xef\xbb\xbf";
+    const std::string earlier = "AutoDelay=40\r\nAutoAcceptEveryone=TRUE\r\nAutoReject=TRUE\r\n";
+    const std::string later = "[Settings]\r\nAutoAcceptEveryone=FALSE\r\nAutoReject=FALSE\r\n";
+    const std::string names = "[Names]\r\nName0=Bob\r\nName1=carl\r\n";
+    const std::string texts[] = {
+        " " + bom + "[Settings]\r\n" + earlier + names + later,
+        " " + bom + "[Names]\r\nName0=dan\r\n" + later + names,
+        Bytes("[Settings \0]\r\n") + earlier + later + names,
+        Bytes(" [ settings \0\0] \r\n") + earlier + "[Names]\r\nName0=dan\r\n" + later + names,
+        " " + bom + "[Settings]\r\n; caf\xc3\xb6\r\n" + earlier + names + later + "[settings]\r\nAutoDelay=9\r\n",
+    };
+    int failed = 0;
+    for (size_t t = 0; t < sizeof texts / sizeof texts[0]; t++) {
+        RemoveFile(path);
+        Put(path, texts[t]);
+        SeenAsChanged(path);
+        Loaded first = LoadBySection(path);
+        std::string problem;
+        static char value[TextBufferSize];
+        for (int f = 0; f < FlagCount && problem.empty(); f++) {
+            KeyRead("Settings", FlagKeys[f].c_str(), "(missing)", value, sizeof value, path.c_str());
+            if (strcmp(value, first.flags[f] ? "TRUE" : "FALSE") != 0)
+                problem = FlagKeys[f] + " reads '" + value + "', the load took " + (first.flags[f] ? "TRUE" : "FALSE");
+        }
+        if (problem.empty()) {
+            SeenAsChanged(path);
+            problem = Differ(first, LoadBySection(path));
+            if (!problem.empty())
+                problem = "a fresh load differs (key by key: the load, by section: the fresh one): " + problem;
+        }
+        if (!problem.empty()) {
+            failed++;
+            printf("FAIL moved sections, file %zu: %s\n  file before: %s\n  after: %s\n", t + 1, problem.c_str(),
+                   Show(texts[t]).c_str(), Show(Slurp(path)).c_str());
+        }
+    }
+    RemoveFile(path);
+    printf("moved sections: %d failed\n", failed);
+    return failed;
+}
+
 /* Runs the hand-written cases and rounds random ones; returns failures. */
 int CompareLoads(int rounds, const std::string& keyFile, const std::string& sectionFile)
 {
@@ -1076,6 +1125,7 @@ int main(int argc, char** argv)
     std::string keyFile = std::string(temp) + "kestrin-load-keys-" + run + ".ini";
     std::string sectionFile = std::string(temp) + "kestrin-load-section-" + run + ".ini";
     failed += CompareLoads(loadRounds, keyFile, sectionFile);
+    failed += CompareMovedSections(sectionFile);
 #else
     char dir[] = "/tmp/kestrin-load-XXXXXX";
     if (!mkdtemp(dir)) {
@@ -1085,6 +1135,7 @@ int main(int argc, char** argv)
     std::string keyFile = std::string(dir) + "/keys.ini";
     std::string sectionFile = std::string(dir) + "/section.ini";
     failed += CompareLoads(loadRounds, keyFile, sectionFile);
+    failed += CompareMovedSections(sectionFile);
     rmdir(dir);
 #endif
     return failed == 0 ? 0 : 1;
