@@ -113,8 +113,9 @@ TEST_F(IniDisk, AFileEditedAfterOurWriteIsWrittenAsOneWeNeverWrote)
             }
             std::string written = c.before;
             written.replace(written.find("k=1"), 3, "k=2");
-            if (kept)
+            if (kept) {
                 ASSERT_EQ(test::ReadFile(path), written);
+            }
             if (c.edited || !kept)
                 test::WriteFile(path, c.edited ? c.edited : written);
             IniForget();
@@ -125,6 +126,20 @@ TEST_F(IniDisk, AFileEditedAfterOurWriteIsWrittenAsOneWeNeverWrote)
             EXPECT_EQ(test::ReadFile(path), c.expected);
         }
     }
+}
+
+/* What a rewrite serialized from its sections is in the form a parse
+ * gives back only when the caller's texts were (a value's trailing blank
+ * stays until the file is read again): a later write of an earlier section
+ * must still normalize it. */
+TEST_F(IniDisk, OurOwnWriteIsTakenAsWrittenOnlyWhereItCopiedTheFile)
+{
+    test::WriteFile(path, "[A]\r\na=1\r\n[S]\r\nk=1\r\n[T]\r\nx=ab\r\n");
+    IniWriteString("S", "k", "2 ", path.c_str());
+    ASSERT_EQ(test::ReadFile(path), "[A]\r\na=1\r\n[S]\r\nk=2 \r\n[T]\r\nx=ab\r\n");
+    IniForget();
+    IniWriteString("A", "a", "3", path.c_str());
+    EXPECT_EQ(test::ReadFile(path), "[A]\r\na=3\r\n[S]\r\nk=2\r\n[T]\r\nx=ab\r\n");
 }
 
 TEST_F(IniDisk, AFileMadeReadOnlyAfterItWasReadIsNotWritten)
