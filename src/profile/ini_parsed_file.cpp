@@ -380,8 +380,8 @@ bool Refresh(const char* path)
     FreeParsed();
     memcpy(Parsed.path, native, sizeof native);
     /* What was kept of a write is only of use for the same file, read
-     * again as the same number of bytes of plain text (see
-     * KnownWrittenFrom). */
+     * again as the same number of bytes of plain text (KnownWrittenFrom
+     * compares them, and drops it either way). */
     if (LastWrite.text && strcmp(LastWrite.path, native) != 0)
         DropLastWrite();
     char* raw = NULL;
@@ -417,8 +417,6 @@ bool Refresh(const char* path)
     }
     Parsed.form = form;
     Parsed.valid = true;
-    if (LastWrite.text && (form != IniFormPlain || LastWrite.length != textLength))
-        DropLastWrite();
     return true;
 }
 
