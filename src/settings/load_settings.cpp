@@ -82,6 +82,18 @@ static bool ReadFlag(int i)
     return set;
 }
 
+/* The number of row i from the Settings section as read: the rule's
+ * reading of its text, its default when the key is absent. */
+static int32_t ReadNumber(int i)
+{
+    const NumberRule* number = &Options[i].Number;
+    char byDefault[OptionTextSize];
+    NumberText(byDefault, sizeof byDefault, number->Default);
+    char value[TextBufferSize];
+    SectionValue(&Section, Options[i].Key, byDefault, value, sizeof value);
+    return NumberFromText(number, value);
+}
+
 /* Every key of Settings a load reads, into options; nothing is written
  * and nothing in force changes here. */
 static void ReadOptionKeys(TradeOptionsRecord* options)
@@ -90,14 +102,19 @@ static void ReadOptionKeys(TradeOptionsRecord* options)
     for (int i = 0; i < FlagOptionCount; i++)
         options->*FlagOptions[i].Field = ReadFlag(i);
 
-    char value[TextBufferSize];
-    for (int i = FlagOptionCount; i < OptionCount; i++) {
-        const NumberRule* number = &Options[i].Number;
-        char byDefault[OptionTextSize];
-        NumberText(byDefault, sizeof byDefault, number->Default);
-        SectionValue(&Section, Options[i].Key, byDefault, value, sizeof value);
-        options->*number->Field = NumberFromText(number, value);
-    }
+    for (int i = FlagOptionCount; i < OptionCount; i++)
+        options->*Options[i].Number.Field = ReadNumber(i);
+}
+
+/* The name under key number i of the Names section as read, lower-cased;
+ * false when the key is absent or empty, which no load takes. */
+static bool ReadName(int i, char* value, size_t size)
+{
+    SectionNumberedValue(&Section, NAME_KEY_PREFIX, i, value, size);
+    if (value[0] == '\0')
+        return false;
+    LowerAscii(value);
+    return true;
 }
 
 /* The names into the loaded names, not yet in force. first: Names is the
@@ -115,11 +132,8 @@ static bool ReadNameKeys(bool first)
     ClearLoadedNames();
     bool whole = true;
     for (int i = 0; i < MaxTradeNames; i++) {
-        SectionNumberedValue(&Section, NAME_KEY_PREFIX, i, value, sizeof value);
-        if (value[0] == '\0')
-            continue;
-        LowerAscii(value);
-        whole = AppendLoadedName(value) && whole;
+        if (ReadName(i, value, sizeof value))
+            whole = AppendLoadedName(value) && whole;
     }
     return whole;
 }
@@ -148,15 +162,12 @@ static bool NamesReadAsListed()
 {
     char value[TextBufferSize];
     int listed = 0;
-    for (int i = 0; i < MaxTradeNames; i++) {
-        SectionNumberedValue(&Section, NAME_KEY_PREFIX, i, value, sizeof value);
-        if (value[0] == '\0')
-            continue;
-        LowerAscii(value);
-        if (listed >= TradeNameCount() || strcmp(value, TradeNameAt(listed)) != 0)
-            return false;
-        listed++;
-    }
+    for (int i = 0; i < MaxTradeNames; i++)
+        if (ReadName(i, value, sizeof value)) {
+            if (listed >= TradeNameCount() || strcmp(value, TradeNameAt(listed)) != 0)
+                return false;
+            listed++;
+        }
     return listed == TradeNameCount();
 }
 
@@ -190,11 +201,7 @@ static void KeepMeaningOfWriteBack(const TradeOptionsRecord* read, int sectionsR
         moved = moved || flagMoved[i];
     }
     for (int i = FlagOptionCount; i < OptionCount; i++) {
-        const NumberRule* number = &Options[i].Number;
-        char byDefault[OptionTextSize];
-        NumberText(byDefault, sizeof byDefault, number->Default);
-        SectionValue(&Section, Options[i].Key, byDefault, value, sizeof value);
-        numberMoved[i] = NumberFromText(number, value) != read->*number->Field;
+        numberMoved[i] = ReadNumber(i) != read->*Options[i].Number.Field;
         moved = moved || numberMoved[i];
     }
     bool namesMoved = false;
