@@ -183,9 +183,10 @@ static bool NamesReadAsListed()
  * rewrite, and every later load, would use that section, not the one the
  * load read, and the player's options and list would give way to what it
  * holds. The file as the write-back left it is in written form, so this
- * second write means what it writes. Nothing is written when the read
- * back fails: a file that cannot be read is never taken for one that
- * lacks the settings. */
+ * second write means what it writes; a write-back that failed, wholly
+ * or after its first rewrite, is so tried once more. Nothing is written
+ * when the read back fails: a file that cannot be read is never taken
+ * for one that lacks the settings. */
 static void KeepMeaningOfWriteBack(const TradeOptionsRecord* read, int sectionsRead)
 {
     unsigned long failures = SettingsFailedReads();
