@@ -321,7 +321,8 @@ double FloorOnce(const std::string& dir, const std::string& text, bool readBack)
  * remove at 100), at 2 KB (range 1 = 0) or with 1 MB of other sections
  * (1), each timed change paired with its floors timed right after it: the
  * floor (read, copy, fsync, rename, read again) and the copy's floor
- * without the read-back. Counters: the medians, in microseconds, and the
+ * without the read-back, after four untimed warm-up rounds of the same
+ * (so no row pays for running first). Counters: the medians, in microseconds, and the
  * change's ratio to each (the goal: 1.1 times the floor). */
 void BM_ChangeAgainstFloor(benchmark::State& state)
 {
@@ -332,7 +333,9 @@ void BM_ChangeAgainstFloor(benchmark::State& state)
     state.SetLabel(std::string(names[kind]) + (state.range(1) ? ", 1 MB" : ", 2 KB"));
     std::vector<double> change, floor, copyFloor;
     int round = 0;
-    for (auto _ : state) {
+    /* One change and its floors, and its undo; a warm-up round's times are
+     * not kept. */
+    auto once = [&](bool timed) {
         const char* line = kind == 0 ? "/autotrade report"
                            : kind == 1 ? (round % 2 ? "/autotrade delay 20" : "/autotrade delay 35")
                            : kind == 2 ? "/autotrade Newcomer"
@@ -340,17 +343,27 @@ void BM_ChangeAgainstFloor(benchmark::State& state)
         double start = Seconds();
         s.Type(line);
         double took = Seconds() - start;
-        change.push_back(took);
-        state.SetIterationTime(took);
-        floor.push_back(FloorOnce(s.dir, text, true));
-        copyFloor.push_back(FloorOnce(s.dir, text, false));
+        double f = FloorOnce(s.dir, text, true), g = FloorOnce(s.dir, text, false);
+        if (timed) {
+            change.push_back(took);
+            state.SetIterationTime(took);
+            floor.push_back(f);
+            copyFloor.push_back(g);
+        }
         if (kind == 2)
             s.Type("/autotrade remove Newcomer");
         if (kind == 3)
             s.Type("/autotrade trader50");
         sim::ClearEvents();
         round++;
-    }
+    };
+    /* Warm-up rounds first, so that the first row of a size does not pay
+     * alone for what the process and the system do at its first 1 MB
+     * (pages of the heap and the file cache made). */
+    for (int warm = 0; warm < 4; warm++)
+        once(false);
+    for (auto _ : state)
+        once(true);
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v.empty() ? 0 : v[v.size() / 2];

@@ -16,7 +16,7 @@ namespace {
 class IniDisk : public ::testing::Test {
 protected:
     void SetUp() override { IniForget(); }
-    void TearDown() override { IniForget(); }
+    void TearDown() override { IniRelease(); }
     std::string Get(const std::string& file, const char* key = "k")
     {
         char buffer[64];
@@ -67,6 +67,79 @@ TEST_F(IniDisk, AChangeOnDiskIsSeenHoweverSmall)
         c.change(path);
         EXPECT_NE(Get(path), "aaaa");
     }
+}
+
+/* The layer keeps the text of its own last write past IniForget, so that
+ * a write that finds the same bytes on disk need not check their form
+ * again. An editor's save after it, of the same size or not, must still be
+ * written as a file this client never wrote: each case is run after a
+ * write of this client's (read back, as a change reads it back) and again
+ * with nothing kept, and both must give the expected file. */
+TEST_F(IniDisk, AFileEditedAfterOurWriteIsWrittenAsOneWeNeverWrote)
+{
+    static const char Ours[] = "[S]\r\nk=1\r\n[T]\r\nx=ab\r\n";
+    static const char Twice[] = "[S]\r\nk=1\r\n[T]\r\nx=ab\r\n[S]\r\nz=9\r\n";
+    struct Case {
+        const char* name;
+        const char* before; /* the file this client then changes (k=2) */
+        const char* edited; /* what the editor saves after it; NULL: nothing */
+        bool section;       /* the change: [S] written whole (k=5), else k=3 */
+        const char* expected;
+    } cases[] = {
+        {"nothing edited", Ours, NULL, false, "[S]\r\nk=3\r\n[T]\r\nx=ab\r\n"},
+        {"same size, a blank at a line's end in a later section", Ours,
+         "[S]\r\nk=2\r\n[T]\r\nx=a \r\n", false, "[S]\r\nk=3\r\n[T]\r\nx=a\r\n"},
+        {"same size, a blank before the '=' in a later section", Ours,
+         "[S]\r\nk=2\r\n[T]\r\n x=b\r\n", false, "[S]\r\nk=3\r\n[T]\r\nx=b\r\n"},
+        {"a line added at the end", Ours, "[S]\r\nk=2\r\n[T]\r\nx=ab\r\ny = 1\r\n", false,
+         "[S]\r\nk=3\r\n[T]\r\nx=ab\r\ny=1\r\n"},
+        {"same size, a later section renamed to the one written whole", Ours,
+         "[S]\r\nk=2\r\n[s]\r\nx=ab\r\n", true, "[S]\r\nk=5\r\n[s]\r\n"},
+        {"nothing edited, the section written whole", Ours, NULL, true, "[S]\r\nk=5\r\n[T]\r\nx=ab\r\n"},
+        {"nothing edited, the section written whole is there twice", Twice, NULL, true,
+         "[S]\r\nk=5\r\n[T]\r\nx=ab\r\n[S]\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool kept : {true, false}) {
+            SCOPED_TRACE(kept ? "after our own write" : "with nothing kept");
+            IniRelease();
+            test::WriteFile(path, c.before);
+            if (kept) {
+                IniWriteString("S", "k", "2", path.c_str());
+                IniForget();
+                ASSERT_EQ(Get(path), "2");
+                IniForget();
+            }
+            std::string written = c.before;
+            written.replace(written.find("k=1"), 3, "k=2");
+            if (kept) {
+                ASSERT_EQ(test::ReadFile(path), written);
+            }
+            if (c.edited || !kept)
+                test::WriteFile(path, c.edited ? c.edited : written);
+            IniForget();
+            if (c.section)
+                IniWriteSection("S", "k=5\0", path.c_str());
+            else
+                IniWriteString("S", "k", "3", path.c_str());
+            EXPECT_EQ(test::ReadFile(path), c.expected);
+        }
+    }
+}
+
+/* What a rewrite serialized from its sections is in the form a parse
+ * gives back only when the caller's texts were (a value's trailing blank
+ * stays until the file is read again): a later write of an earlier section
+ * must still normalize it. */
+TEST_F(IniDisk, OurOwnWriteIsTakenAsWrittenOnlyWhereItCopiedTheFile)
+{
+    test::WriteFile(path, "[A]\r\na=1\r\n[S]\r\nk=1\r\n[T]\r\nx=ab\r\n");
+    IniWriteString("S", "k", "2 ", path.c_str());
+    ASSERT_EQ(test::ReadFile(path), "[A]\r\na=1\r\n[S]\r\nk=2 \r\n[T]\r\nx=ab\r\n");
+    IniForget();
+    IniWriteString("A", "a", "3", path.c_str());
+    EXPECT_EQ(test::ReadFile(path), "[A]\r\na=3\r\n[S]\r\nk=2\r\n[T]\r\nx=ab\r\n");
 }
 
 TEST_F(IniDisk, AFileMadeReadOnlyAfterItWasReadIsNotWritten)

@@ -15,7 +15,7 @@ namespace {
 class IniProfile : public ::testing::Test {
 protected:
     void SetUp() override { IniForget(); }
-    void TearDown() override { IniForget(); }
+    void TearDown() override { IniRelease(); }
     std::string Get(const char* section, const char* key, const char* def = "D")
     {
         char buffer[64];

@@ -5,6 +5,7 @@
  * characters beyond ASCII reach the list as their Western bytes or best
  * fits, and names typed in Western bytes are stored as their UTF-8 forms
  * of two and three bytes. */
+#include "file_forms.h"
 #include "trade_fixture.h"
 
 namespace {
@@ -151,6 +152,50 @@ TEST_F(MarkedFile, ARewriteKeepsEveryCharacterItDoesNotTouch)
         Start();
         std::string file = test::ReadFile(iniPath());
         EXPECT_EQ(file.substr(0, c.after.size()), c.after);
+        Unload();
+        sim::Reset(dir.path());
+    }
+}
+
+/* A file whose first rewrite makes an earlier line the first section of a
+ * name: a blank before the mark (the rewrite drops the blank, so the file
+ * turns Unicode and the mark's line is a section line), or a section
+ * name with a blank before a NUL byte (written back without the NUL, it
+ * matches). The load reads the later section, the only one of the name
+ * until then; what it read stays what the file means, for the load's own
+ * later writes and for every load after it, and the earlier section's
+ * own values (AutoDelay=40, every flag on) do not take over. A second
+ * start finds the file in normal form and leaves it as it is. */
+TEST_F(MarkedFile, AWriteBackThatMakesAnEarlierLineTheSectionKeepsWhatTheLoadRead)
+{
+    const std::string earlier = "AutoDelay=40\r\nAutoAcceptEveryone=TRUE\r\nAutoReject=TRUE\r\n";
+    const std::string later = "[Settings]\r\nAutoAcceptEveryone=FALSE\r\nAutoReject=FALSE\r\n";
+    const std::string names = "[Names]\r\nName0=Bob\r\nName1=carl\r\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        int names;
+    } cases[] = {
+        {"a blank before the mark of the Settings line", " " + Mark + "[Settings]\r\n" + earlier + names + later, 2},
+        {"a blank before the mark of the Names line", " " + Mark + "[Names]\r\nName0=dan\r\n" + later + names, 2},
+        {"a Settings name with a blank before a NUL byte", Bytes("[Settings \0]\r\n") + earlier + later + names, 2},
+    };
+    const std::vector<std::string> read = test::StatusLines({{"AutoAcceptEveryone", false}, {"AutoReject", false}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WriteFile(iniPath(), c.text);
+        Start();
+        std::vector<std::string> expected = read;
+        expected.back() = test::NameCountLine(c.names);
+        EXPECT_EQ(Status(), expected) << "what the load read";
+        EXPECT_EQ(Listed(), (std::vector<std::string>{"bob", "carl"}));
+        std::string written = test::ReadFile(iniPath());
+        Unload();
+        sim::Reset(dir.path());
+        Start();
+        EXPECT_EQ(Status(), expected) << "what the file means after the load";
+        EXPECT_EQ(Listed(), (std::vector<std::string>{"bob", "carl"}));
+        EXPECT_EQ(test::ReadFile(iniPath()), written) << "in normal form: nothing more to write";
         Unload();
         sim::Reset(dir.path());
     }

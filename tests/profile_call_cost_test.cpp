@@ -126,7 +126,9 @@ void ExpectCalls(const ProfileCalls& got, const Expected& want)
 }
 
 /* InitializePlugin reads each section once and writes only the flags that
- * are not in normal form. */
+ * are not in normal form; a load that wrote a flag reads both sections
+ * once more, to see that the file still means what it read (a rewrite
+ * can make an earlier line the first section of a name). */
 TEST_F(ProfileCallCost, TheFirstLoadReadsEachSectionOnce)
 {
     struct Case {
@@ -145,10 +147,10 @@ TEST_F(ProfileCallCost, TheFirstLoadReadsEachSectionOnce)
     const unsigned long flags = (unsigned long)test::ExpectedFlags().size();
     const Case cases[] = {
         {"normal form", true, Normal(), {0, 2, 0, 0}},
-        {"one flag in lower case", true, lowered, {0, 2, 1, 0}},
+        {"one flag in lower case", true, lowered, {0, 4, 1, 0}},
         {"flags missing, one quoted", true,
-         "[Settings]\nReportTradeReject=TRUE\nEchoTradeInfo=FALSE\nAutoReject=\"TRUE\"\n", {0, 2, missing + 1, 0}},
-        {"no file", false, "", {0, 2, flags, 0}},
+         "[Settings]\nReportTradeReject=TRUE\nEchoTradeInfo=FALSE\nAutoReject=\"TRUE\"\n", {0, 4, missing + 1, 0}},
+        {"no file", false, "", {0, 4, flags, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -261,7 +263,7 @@ TEST_F(ProfileCallCost, ANameChangeAfterAFlagWrittenBackWritesNoFlag)
     settings.replace(settings.find(upper), upper.size(), "AutoAcceptEveryone=true");
     SetIni(settings + "[Names]\n" + Names(90, 8));
     StartCounting();
-    ExpectCalls(Counted, {0, 2, 1, 0});
+    ExpectCalls(Counted, {0, 4, 1, 0});
     ExpectCalls(Measure([&] { Type("/autotrade Newcomer"); }), {0, 1, 0, 1});
     ExpectCalls(Measure([&] { Type("/autotrade remove Newcomer"); }), {0, 1, 0, 1});
     EXPECT_NE(Ini().find("AutoAcceptEveryone=TRUE"), std::string::npos) << Ini();

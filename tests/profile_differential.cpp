@@ -437,6 +437,46 @@ std::vector<std::vector<Step>> MarkedForms()
     return cases;
 }
 
+/* Two sections of one name, with the second one placed wherever a file,
+ * or a rewrite, can put it: before the first, after it, at the end, and
+ * one that only a rewrite makes a section of the name (a blank before the
+ * mark, a name cut at a NUL byte, a name with a blank before its ']').
+ * Each holds its own value of the same keys ("top", "later"), so every
+ * read and write shows which of them the platform reads, and writes. */
+std::vector<std::vector<Step>> RepeatedSections()
+{
+    const std::string bom = "\xef\xbb\xbf";
+    const std::string later = "[Settings]\r\nAutoAcceptEveryone=TRUE\r\nk=later\r\nonlyLater=1\r\n";
+    const std::string names = "[Names]\r\nName0=bob\r\n";
+    const std::vector<std::string> texts = {
+        "[Settings]\r\nk=top\r\n" + names + later,
+        "[settings]\r\nk=top\r\n" + later + names + "[SETTINGS]\r\nk=last\r\nonlyLast=1\r\n",
+        names + "[ Settings ]\r\nk=top\r\n[Names]\r\nName0=carl\r\n" + later,
+        " " + bom + "[Settings]\r\nk=top\r\n" + names + later,
+        " " + bom + "[Names]\r\nName0=top\r\n[Settings]\r\nk=only\r\n[Names]\r\nName0=later\r\n",
+        Bytes("[Settings\0x]\r\nk=top\r\n") + names + later,
+        Bytes(" [ Settings \0\0] \r\nk=top\r\n") + names + later,
+        "[Settings ]\r\nk=top\r\n" + names + later,
+    };
+    std::vector<Step> steps = {
+        {Op::ReadSection, "Settings", "", ""}, R("Settings", "k"), R("Settings", "onlyLater"),
+        R("Settings", "onlyLast"), R("Names", "Name0"), {Op::ReadSection, "Names", "", ""},
+        W("Settings", "ReportTradeReject", "TRUE"), {Op::ReadSection, "Settings", "", ""}, R("Settings", "k"),
+        R("Settings", "AutoAcceptEveryone"), W("Settings", "EchoTradeInfo", "FALSE"), W("Settings", "k", "new"),
+        W("Settings", "onlyLater", "2"), {Op::ReadSection, "Settings", "", ""}, R("Settings", "onlyLater"),
+        {Op::WriteSection, "Names", "", "Name0=dan|Name1=eve"}, {Op::ReadSection, "Names", "", ""},
+        R("Names", "Name1"), {Op::WriteSection, "Settings", "", "k=sectioned|AutoReject=FALSE"},
+        {Op::ReadSection, "Settings", "", ""}, R("Settings", "AutoAcceptEveryone"),
+        {Op::ClearSection, "Settings", "", ""}, {Op::ReadSection, "Settings", "", ""}, R("Settings", "k")};
+    std::vector<std::vector<Step>> cases;
+    for (const std::string& text : texts) {
+        std::vector<Step> one = {Text(text)};
+        one.insert(one.end(), steps.begin(), steps.end());
+        cases.push_back(one);
+    }
+    return cases;
+}
+
 /* Every character of the 16-bit range in a UTF-16 file and in a UTF-8 one
  * (where the surrogates are not UTF-8), one key each: the section read
  * gives each as the platform converts it, and a write keeps each as it was
@@ -926,6 +966,55 @@ struct LoadCase {
     std::vector<LoadStep> changes;
 };
 
+/* Files whose first rewrite makes an earlier line the first section of
+ * a name (see RepeatedSections). The load reads the later section; after
+ * it, each flag reads TRUE or FALSE through the key read as it does
+ * through the load, and a fresh load of the file gives what the first
+ * one took: no option or name gives way to the earlier section's.
+ * Returns the failures. */
+int CompareMovedSections(const std::string& path)
+{
+    const std::string bom = "\xef\xbb\xbf";
+    const std::string earlier = "AutoDelay=40\r\nAutoAcceptEveryone=TRUE\r\nAutoReject=TRUE\r\n";
+    const std::string later = "[Settings]\r\nAutoAcceptEveryone=FALSE\r\nAutoReject=FALSE\r\n";
+    const std::string names = "[Names]\r\nName0=Bob\r\nName1=carl\r\n";
+    const std::string texts[] = {
+        " " + bom + "[Settings]\r\n" + earlier + names + later,
+        " " + bom + "[Names]\r\nName0=dan\r\n" + later + names,
+        Bytes("[Settings \0]\r\n") + earlier + later + names,
+        Bytes(" [ settings \0\0] \r\n") + earlier + "[Names]\r\nName0=dan\r\n" + later + names,
+        " " + bom + "[Settings]\r\n; caf\xc3\xb6\r\n" + earlier + names + later + "[settings]\r\nAutoDelay=9\r\n",
+    };
+    int failed = 0;
+    for (size_t t = 0; t < sizeof texts / sizeof texts[0]; t++) {
+        RemoveFile(path);
+        Put(path, texts[t]);
+        SeenAsChanged(path);
+        Loaded first = LoadBySection(path);
+        std::string problem;
+        static char value[TextBufferSize];
+        for (int f = 0; f < FlagCount && problem.empty(); f++) {
+            KeyRead("Settings", FlagKeys[f].c_str(), "(missing)", value, sizeof value, path.c_str());
+            if (strcmp(value, first.flags[f] ? "TRUE" : "FALSE") != 0)
+                problem = FlagKeys[f] + " reads '" + value + "', the load took " + (first.flags[f] ? "TRUE" : "FALSE");
+        }
+        if (problem.empty()) {
+            SeenAsChanged(path);
+            problem = Differ(first, LoadBySection(path));
+            if (!problem.empty())
+                problem = "a fresh load differs (key by key: the load, by section: the fresh one): " + problem;
+        }
+        if (!problem.empty()) {
+            failed++;
+            printf("FAIL moved sections, file %zu: %s\n  file before: %s\n  after: %s\n", t + 1, problem.c_str(),
+                   Show(texts[t]).c_str(), Show(Slurp(path)).c_str());
+        }
+    }
+    RemoveFile(path);
+    printf("moved sections: %d failed\n", failed);
+    return failed;
+}
+
 /* Runs the hand-written cases and rounds random ones; returns failures. */
 int CompareLoads(int rounds, const std::string& keyFile, const std::string& sectionFile)
 {
@@ -1022,6 +1111,8 @@ int main(int argc, char** argv)
     cases.insert(cases.end(), forms.begin(), forms.end());
     std::vector<std::vector<Step>> marked = MarkedForms();
     cases.insert(cases.end(), marked.begin(), marked.end());
+    std::vector<std::vector<Step>> repeated = RepeatedSections();
+    cases.insert(cases.end(), repeated.begin(), repeated.end());
     for (size_t i = 0; i < cases.size(); i++)
         check(cases[i], "hand-written case " + std::to_string(i + 1));
     std::mt19937 rng(20261222);
@@ -1034,6 +1125,7 @@ int main(int argc, char** argv)
     std::string keyFile = std::string(temp) + "kestrin-load-keys-" + run + ".ini";
     std::string sectionFile = std::string(temp) + "kestrin-load-section-" + run + ".ini";
     failed += CompareLoads(loadRounds, keyFile, sectionFile);
+    failed += CompareMovedSections(sectionFile);
 #else
     char dir[] = "/tmp/kestrin-load-XXXXXX";
     if (!mkdtemp(dir)) {
@@ -1043,6 +1135,7 @@ int main(int argc, char** argv)
     std::string keyFile = std::string(dir) + "/keys.ini";
     std::string sectionFile = std::string(dir) + "/section.ini";
     failed += CompareLoads(loadRounds, keyFile, sectionFile);
+    failed += CompareMovedSections(sectionFile);
     rmdir(dir);
 #endif
     return failed == 0 ? 0 : 1;

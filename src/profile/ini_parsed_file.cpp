@@ -14,6 +14,7 @@ unsigned long IniFailedReads;
 namespace ini {
 
 ParsedFile Parsed;
+KeptWrite LastWrite;
 
 /* The text of a missing file, which no block holds. */
 static char NoText[1];
@@ -73,20 +74,68 @@ void FreeSection(IniSection* section)
     section->name = NULL;
 }
 
-void FreeParsed()
+/* Frees the sections, and the text unless keep; Parsed then holds none. */
+static void FreeParsedKeepingText(bool keep)
 {
     for (size_t i = 0; i < Parsed.count; i++)
         FreeSection(&Parsed.sections[i]);
     free(Parsed.sections);
     Parsed.sections = NULL;
     Parsed.count = Parsed.capacity = 0;
-    if (Parsed.text != NoText)
+    if (!keep && Parsed.text != NoText)
         free(Parsed.text);
     Parsed.text = NULL;
     Parsed.textLength = Parsed.parsedTo = Parsed.nextLineFeed = 0;
+    Parsed.writtenFrom = NothingWritten;
     Parsed.valid = false;
     Parsed.unreadable = false;
     Parsed.form = IniFormPlain;
+}
+
+void FreeParsed()
+{
+    FreeParsedKeepingText(false);
+}
+
+void DropLastWrite()
+{
+    free(LastWrite.text);
+    LastWrite.text = NULL;
+    LastWrite.length = LastWrite.intactFrom = 0;
+}
+
+/* The parse cuts names and values in place only before parsedTo, so the
+ * block is whole from the later of the two on. */
+void ForgetParsedKeepingWrite()
+{
+    if (!Parsed.valid || Parsed.form != IniFormPlain || Parsed.writtenFrom == NothingWritten ||
+        Parsed.writtenFrom > Parsed.textLength || Parsed.text == NoText) {
+        FreeParsed();
+        return;
+    }
+    DropLastWrite();
+    memcpy(LastWrite.path, Parsed.path, sizeof LastWrite.path);
+    LastWrite.text = Parsed.text;
+    LastWrite.length = Parsed.textLength;
+    LastWrite.intactFrom = Parsed.writtenFrom > Parsed.parsedTo ? Parsed.writtenFrom : Parsed.parsedTo;
+    FreeParsedKeepingText(true);
+}
+
+/* The bytes compared start at a line of LastWrite's written text: its
+ * intact start, or just after a line feed within it. */
+size_t KnownWrittenFrom()
+{
+    if (Parsed.writtenFrom != NothingWritten || !LastWrite.text)
+        return Parsed.writtenFrom;
+    size_t from = Parsed.parsedTo > LastWrite.intactFrom ? Parsed.parsedTo : LastWrite.intactFrom;
+    bool same = Parsed.valid && Parsed.form == IniFormPlain && LastWrite.length == Parsed.textLength &&
+                strcmp(LastWrite.path, Parsed.path) == 0 && from <= LastWrite.length &&
+                (from == LastWrite.intactFrom || LastWrite.text[from - 1] == '\n') &&
+                memcmp(Parsed.text + from, LastWrite.text + from, LastWrite.length - from) == 0;
+    DropLastWrite();
+    if (same)
+        Parsed.writtenFrom = from;
+    return Parsed.writtenFrom;
 }
 
 IniSection* AppendSection(char* ownedName)
@@ -153,6 +202,7 @@ bool KeepText(char* text, size_t length)
     Parsed.text = text;
     Parsed.textLength = length;
     Parsed.parsedTo = 0;
+    Parsed.writtenFrom = NothingWritten;
     Parsed.nextLineFeed = length + 1; /* not looked for yet */
     text[length] = '\0';
     return AppendSection(text + length) != NULL;
@@ -329,6 +379,11 @@ bool Refresh(const char* path)
     }
     FreeParsed();
     memcpy(Parsed.path, native, sizeof native);
+    /* What was kept of a write is only of use for the same file, read
+     * again as the same number of bytes of plain text (KnownWrittenFrom
+     * compares them, and drops it either way). */
+    if (LastWrite.text && strcmp(LastWrite.path, native) != 0)
+        DropLastWrite();
     char* raw = NULL;
     size_t length = 0;
     if (id.exists && (!id.regular || !ReadWholeFile(native, &id, &raw, &length))) {
@@ -357,6 +412,7 @@ bool Refresh(const char* path)
         free(raw);
     if (!KeepText(kept, textLength)) {
         GiveUpParse();
+        DropLastWrite();
         return false;
     }
     Parsed.form = form;

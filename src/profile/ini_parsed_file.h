@@ -70,9 +70,29 @@ struct ParsedFile {
     IniSection* sections;
     size_t count;
     size_t capacity;
+    /* A line start from which the text is known to be in the form a
+     * rewrite writes (see RestInWrittenForm), or NothingWritten: what a
+     * rewrite copied as it stood, or found equal to such text. */
+    size_t writtenFrom;
 };
 
 extern ParsedFile Parsed;
+
+enum : size_t { NothingWritten = (size_t)-1 };
+
+/* The text of a file that was in written form from intactFrom on (a
+ * rewrite's, mostly), kept past IniForget so that the next read of that
+ * file can tell, by comparing bytes, that it still is: the block the
+ * parse left (what lies before intactFrom may be cut by the parse), tied
+ * to the path it was read or written as. */
+struct KeptWrite {
+    char path[NativePathSize];
+    char* text; /* NULL for none */
+    size_t length;
+    size_t intactFrom;
+};
+
+extern KeptWrite LastWrite;
 
 /* True when the fault seam (IniFailHook) fails this step. */
 bool Fails(IniStep step);
@@ -88,6 +108,16 @@ void FreeText(char* text);
 /* Frees a section's keys and name, or every section of Parsed. */
 void FreeSection(IniSection* section);
 void FreeParsed();
+/* Forgets Parsed, its text kept as LastWrite when it is known to be in
+ * written form from some line on (a plain file's only); else LastWrite
+ * stays as it is. */
+void ForgetParsedKeepingWrite();
+/* Frees LastWrite. */
+void DropLastWrite();
+/* Parsed.writtenFrom, or, when it is not known, the line from which the
+ * text not parsed is the same bytes as LastWrite's intact text (LastWrite
+ * then dropped); NothingWritten when neither. */
+size_t KnownWrittenFrom();
 /* Appends a section to Parsed or a key to a section, taking ownership of
  * the texts; NULL, with them freed, without memory. */
 IniSection* AppendSection(char* ownedName);

@@ -60,8 +60,15 @@ void IniWriteString(const char* section, const char* key, const char* value, con
 void IniWriteSection(const char* section, const char* keyList, const char* path);
 
 /* Drops the parsed file kept in memory: the next call reads the file again,
- * whatever its identity says. */
+ * whatever its identity says. The text of a file in the form a rewrite
+ * writes (this client's own write, mostly) is still kept, so that the next
+ * write of that file, finding the same bytes in it, need not check that
+ * form again; only IniRelease frees it. */
 void IniForget();
+
+/* Frees everything the layer keeps (IniForget's and the kept text); for
+ * unload. */
+void IniRelease();
 
 /* Reads (and writes, which read first) that found the file there but could
  * not read it, since the start; each such call counts. */

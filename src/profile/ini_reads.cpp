@@ -156,5 +156,11 @@ size_t IniGetKeptSection(const char* section, char* buffer, size_t size, const c
 
 void IniForget()
 {
+    ForgetParsedKeepingWrite();
+}
+
+void IniRelease()
+{
     FreeParsed();
+    DropLastWrite();
 }

@@ -62,7 +62,10 @@ bool AppendText(char** buffer, size_t* length, size_t* capacity, const char* tex
  * rest nor the last one parsed (whose keys are in the rest) has that name
  * as a section write compares it. A rewrite then writes that text as it stands
  * after the sections parsed, and need not parse it; any other text is
- * parsed and written as the platform writes it. */
+ * parsed and written as the platform writes it. The lines from where the
+ * text is known to be in that form (KnownWrittenFrom: what a rewrite
+ * copied, or the same bytes as that) are not checked again; only their
+ * section lines are compared with emptied. */
 bool RestInWrittenForm(const char* emptied)
 {
     const char* at = Parsed.text + Parsed.parsedTo;
@@ -71,9 +74,11 @@ bool RestInWrittenForm(const char* emptied)
         return true;
     if (emptied && SameNameIgnoringCase(Parsed.sections[Parsed.count - 1].name, emptied, emptied + strlen(emptied)))
         return false;
-    if (memchr(at, '\0', (size_t)(end - at)))
+    size_t known = KnownWrittenFrom();
+    const char* checkedTo = known > Parsed.textLength ? end : known < Parsed.parsedTo ? at : Parsed.text + known;
+    if (memchr(at, '\0', (size_t)(checkedTo - at)))
         return false;
-    while (at < end) {
+    while (at < checkedTo) {
         const char* feed = (const char*)memchr(at, '\n', (size_t)(end - at));
         if (!feed || feed - at < 2 || feed[-1] != '\r')
             return false;
@@ -97,6 +102,17 @@ bool RestInWrittenForm(const char* emptied)
                 return false;
         }
         at = feed + 1;
+    }
+    /* In written form a section line is a '[' at a line's start, up to a
+     * ']' just before the line's CR. */
+    for (const char* line = at; emptied && line < end;) {
+        const char* open = (const char*)memchr(line, '[', (size_t)(end - line));
+        if (!open)
+            break;
+        const char* lineEnd = open == at || open[-1] == '\n' ? (const char*)memchr(open, '\r', (size_t)(end - open)) : NULL;
+        if (lineEnd && lineEnd[-1] == ']' && SameNameIgnoringCase(emptied, open + 1, lineEnd - 1))
+            return false;
+        line = open + 1;
     }
     return true;
 }
@@ -205,6 +221,9 @@ void Save()
     bool ok = !(id.exists && (!id.regular || !id.writable));
     ok = ok && !(id.exists && !IniMayWrite(Parsed.path));
     size_t length = 0, storedLength = 0;
+    /* The text not parsed is written as it stands, in written form (see
+     * ParseForWrite), after what the sections serialize to. */
+    size_t restLength = Parsed.textLength - Parsed.parsedTo;
     char* text = ok ? Serialize(&length) : NULL;
     /* A plain file is stored as the text is; a Unicode one encoded. */
     char* stored = text && form != IniFormPlain ? IniEncodeText(text, length, form, &storedLength) : text;
@@ -237,6 +256,8 @@ void Save()
             Parsed.valid = true;
             Parsed.form = form;
             Parsed.identity = Identify(Parsed.path);
+            if (!decoded && form == IniFormPlain && rereadLength == length && restLength <= length)
+                Parsed.writtenFrom = length - restLength;
         } else {
             FreeParsed();
         }

@@ -1,6 +1,7 @@
 #include "settings/load_settings.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "settings/always_trade_list.h"
@@ -81,6 +82,18 @@ static bool ReadFlag(int i)
     return set;
 }
 
+/* The number of row i from the Settings section as read: the rule's
+ * reading of its text, its default when the key is absent. */
+static int32_t ReadNumber(int i)
+{
+    const NumberRule* number = &Options[i].Number;
+    char byDefault[OptionTextSize];
+    NumberText(byDefault, sizeof byDefault, number->Default);
+    char value[TextBufferSize];
+    SectionValue(&Section, Options[i].Key, byDefault, value, sizeof value);
+    return NumberFromText(number, value);
+}
+
 /* Every key of Settings a load reads, into options; nothing is written
  * and nothing in force changes here. */
 static void ReadOptionKeys(TradeOptionsRecord* options)
@@ -89,14 +102,19 @@ static void ReadOptionKeys(TradeOptionsRecord* options)
     for (int i = 0; i < FlagOptionCount; i++)
         options->*FlagOptions[i].Field = ReadFlag(i);
 
-    char value[TextBufferSize];
-    for (int i = FlagOptionCount; i < OptionCount; i++) {
-        const NumberRule* number = &Options[i].Number;
-        char byDefault[OptionTextSize];
-        NumberText(byDefault, sizeof byDefault, number->Default);
-        SectionValue(&Section, Options[i].Key, byDefault, value, sizeof value);
-        options->*number->Field = NumberFromText(number, value);
-    }
+    for (int i = FlagOptionCount; i < OptionCount; i++)
+        options->*Options[i].Number.Field = ReadNumber(i);
+}
+
+/* The name under key number i of the Names section as read, lower-cased;
+ * false when the key is absent or empty, which no load takes. */
+static bool ReadName(int i, char* value, size_t size)
+{
+    SectionNumberedValue(&Section, NAME_KEY_PREFIX, i, value, size);
+    if (value[0] == '\0')
+        return false;
+    LowerAscii(value);
+    return true;
 }
 
 /* The names into the loaded names, not yet in force. first: Names is the
@@ -114,11 +132,8 @@ static bool ReadNameKeys(bool first)
     ClearLoadedNames();
     bool whole = true;
     for (int i = 0; i < MaxTradeNames; i++) {
-        SectionNumberedValue(&Section, NAME_KEY_PREFIX, i, value, sizeof value);
-        if (value[0] == '\0')
-            continue;
-        LowerAscii(value);
-        whole = AppendLoadedName(value) && whole;
+        if (ReadName(i, value, sizeof value))
+            whole = AppendLoadedName(value) && whole;
     }
     return whole;
 }
@@ -139,6 +154,79 @@ static bool WriteFlagsBack(const TradeOptionsRecord* options)
             SettingsWriteString("Settings", FlagOptions[i].Key, FlagText(options->*FlagOptions[i].Field));
     EndFileChange();
     return true;
+}
+
+/* The names of the Names section just read, in order, are the list in
+ * force. */
+static bool NamesReadAsListed()
+{
+    char value[TextBufferSize];
+    int listed = 0;
+    for (int i = 0; i < MaxTradeNames; i++)
+        if (ReadName(i, value, sizeof value)) {
+            if (listed >= TradeNameCount() || strcmp(value, TradeNameAt(listed)) != 0)
+                return false;
+            listed++;
+        }
+    return listed == TradeNameCount();
+}
+
+/* After the flags were written back, the file read again must still mean
+ * what the load took from it; where it does not, what the load took is
+ * written once more, to the sections that now count. A rewrite stores
+ * the file in the platform's written form, and that can make an earlier
+ * line the first section of a name: a blank before a UTF-8 mark is not
+ * kept, so the mark comes first, the file is Unicode and its first line
+ * a section line; a section name cut at a NUL byte, or with a blank
+ * before its ']', is written so that it matches. The first section of a
+ * name is the one every read and write uses, so the writes after that
+ * rewrite, and every later load, would use that section, not the one the
+ * load read, and the player's options and list would give way to what it
+ * holds. The file as the write-back left it is in written form, so this
+ * second write means what it writes; a write-back that failed, wholly
+ * or after its first rewrite, is so tried once more. Nothing is written
+ * when the read back fails: a file that cannot be read is never taken
+ * for one that lacks the settings. */
+static void KeepMeaningOfWriteBack(const TradeOptionsRecord* read, int sectionsRead)
+{
+    unsigned long failures = SettingsFailedReads();
+    bool flagMoved[MaxFlagOptions];
+    bool numberMoved[MaxOptions];
+    bool moved = false;
+    char value[TextBufferSize];
+    ReadKeptSettingsSection("Settings", &Section);
+    for (int i = 0; i < FlagOptionCount; i++) {
+        const char* text = FlagText(read->*FlagOptions[i].Field);
+        SectionValue(&Section, FlagOptions[i].Key, "", value, sizeof value);
+        flagMoved[i] = strcmp(value, text) != 0;
+        moved = moved || flagMoved[i];
+    }
+    for (int i = FlagOptionCount; i < OptionCount; i++) {
+        numberMoved[i] = ReadNumber(i) != read->*Options[i].Number.Field;
+        moved = moved || numberMoved[i];
+    }
+    bool namesMoved = false;
+    if (sectionsRead & ChangedList) {
+        ReadKeptSettingsSection("Names", &Section);
+        namesMoved = !NamesReadAsListed();
+    }
+    if (SettingsFailedReads() != failures || !(moved || namesMoved))
+        return;
+    BeginFileChange(false);
+    for (int i = 0; i < FlagOptionCount; i++)
+        if (flagMoved[i])
+            SettingsWriteString("Settings", FlagOptions[i].Key, FlagText(read->*FlagOptions[i].Field));
+    for (int i = FlagOptionCount; i < OptionCount; i++)
+        if (numberMoved[i]) {
+            char text[OptionTextSize];
+            NumberText(text, sizeof text, read->*Options[i].Number.Field);
+            SettingsWriteString("Settings", Options[i].Key, text);
+        }
+    char* keyList = namesMoved ? NamesKeyList(NULL, NULL) : NULL;
+    if (keyList)
+        SettingsWriteSection("Names", keyList);
+    free(keyList);
+    EndFileChange();
 }
 
 /* Two looks that show the same file, whatever its age. */
@@ -262,6 +350,7 @@ static void TakeFile(const TradeOptionsRecord* read, int sectionsRead, const Set
     History.fileFound = History.fileFound || after->exists;
     if (sectionsRead & ChangedOptions) {
         if (WriteFlagsBack(read)) {
+            KeepMeaningOfWriteBack(read, sectionsRead);
             LookAtSettingsFile(&History.taken);
             History.takenIsOwn = true;
             History.fileFound = History.fileFound || History.taken.exists;

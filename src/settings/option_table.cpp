@@ -63,6 +63,7 @@ static constexpr bool NoFlagAfterANumber()
 
 static_assert(NoFlagAfterANumber(), "the flags come first in the option table");
 static_assert(LeadingFlags() <= MaxFlagOptions, "MaxFlagOptions is too small");
+static_assert(RowCount <= MaxOptions, "MaxOptions is too small");
 
 const OptionRow* const Options = Rows;
 const int OptionCount = RowCount;

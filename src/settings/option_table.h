@@ -16,9 +16,9 @@
 
 #include "settings/trade_options.h"
 
-/* Room for the table's flags in per-flag arrays; option_table.cpp checks
- * that the table fits. */
-enum { MaxFlagOptions = 16 };
+/* Room for the table's flags, and for all its rows, in per-option arrays;
+ * option_table.cpp checks that the table fits. */
+enum { MaxFlagOptions = 16, MaxOptions = 32 };
 
 /* Room for the text an option is stored in ("-2147483648", "FALSE") and
  * for the form its status line shows it in. */

@@ -178,7 +178,7 @@ void RemoveStaleTemporaries()
 
 void SettingsRelease()
 {
-    IniForget();
+    IniRelease();
     ReleaseSettingsLock();
 }
 
