@@ -150,7 +150,10 @@ TEST_F(ProfileCallCost, TheFirstLoadReadsEachSectionOnce)
         {"one flag in lower case", true, lowered, {0, 4, 1, 0}},
         {"flags missing, one quoted", true,
          "[Settings]\nReportTradeReject=TRUE\nEchoTradeInfo=FALSE\nAutoReject=\"TRUE\"\n", {0, 4, missing + 1, 0}},
-        {"no file", false, "", {0, 4, flags, 0}},
+        /* Both sections read empty from a missing file, then read back
+         * after the write-back; the Names section the new file lacks reads
+         * empty from a file that is there, so it is read once more. */
+        {"no file", false, "", {0, 5, flags, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -168,8 +171,8 @@ TEST_F(ProfileCallCost, TheFirstLoadReadsEachSectionOnce)
  * open (another program holding it without sharing): only such a read is
  * made once more, under the look that holds the file. A file without
  * names costs a load one read more; a name added reads back at one read,
- * the last one removed at two; a missing file is looked at, not read again
- * (the "no file" case above). */
+ * the last one removed at two; a section read from a missing file is looked
+ * at, not read again (the "no file" case above). */
 TEST_F(ProfileCallCost, OnlyASectionReadAsEmptyIsReadAgain)
 {
     SetIni(Normal());
