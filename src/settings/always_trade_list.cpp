@@ -1,6 +1,5 @@
 #include "settings/always_trade_list.h"
 
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -89,6 +88,35 @@ void KeepLoadedNames()
     LoadedCount = 0;
 }
 
+/* Writes "Name<key>=<name>" and its NUL at list + *used and counts them
+ * in *used; false, nothing counted, when they do not fit in size (the end
+ * NUL of the list must fit after them too). By hand, not with snprintf:
+ * every change of the list writes every name, and snprintf costs about a
+ * thousand instructions a name. */
+static bool AppendNameKey(char* list, size_t size, size_t* used, int key, const char* name)
+{
+    char digits[12];
+    int count = 0;
+    unsigned number = (unsigned)key;
+    do {
+        digits[count++] = (char)('0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    const size_t prefix = sizeof NAME_KEY_PREFIX - 1, nameLength = strlen(name);
+    size_t length = prefix + (size_t)count + 1 + nameLength;
+    if (length >= size - *used)
+        return false;
+    char* at = list + *used;
+    memcpy(at, NAME_KEY_PREFIX, prefix);
+    at += prefix;
+    while (count > 0)
+        *at++ = digits[--count];
+    *at++ = '=';
+    memcpy(at, name, nameLength + 1);
+    *used += length + 1;
+    return true;
+}
+
 char* NamesKeyList(const char* added, const char* removed)
 {
     int n = TradeNameCount();
@@ -104,10 +132,8 @@ char* NamesKeyList(const char* added, const char* removed)
         const char* name = i < n ? TradeNameAt(i) : added;
         if (!name || (i < n && removed && EqualIgnoringCase(name, removed)))
             continue;
-        int written = snprintf(keyList + used, size - used, NAME_KEY_FORMAT "=%s", key++, name);
-        if (written < 0 || (size_t)written >= size - used)
+        if (!AppendNameKey(keyList, size, &used, key++, name))
             break;
-        used += (size_t)written + 1;
     }
     keyList[used] = '\0';
     if (used == 0)

@@ -7,7 +7,6 @@ enum { MaxTradeNames = 100 };
 
 /* The key of list entry i in the Names section: Name0 to Name99. */
 #define NAME_KEY_PREFIX "Name"
-#define NAME_KEY_FORMAT NAME_KEY_PREFIX "%d"
 
 /* Storage. Entries are owned copies, in order; at most MaxTradeNames.
  * They change only by a load: a change is made in the file and read back
