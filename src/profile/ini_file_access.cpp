@@ -103,9 +103,17 @@ bool IniMayWrite(const char* native)
 
 /* A link is resolved to the file it names: the rename then replaces that
  * file and leaves the link in place. A path that cannot be resolved (no
- * file yet, or too long) is replaced as it is. */
+ * file yet, or too long) is replaced as it is. Only a link in the file's
+ * own place changes what a rename replaces (one among its folders leads
+ * to the same folder either way), so a file that is no link keeps its
+ * name, without the readlink of every part of the path realpath makes. */
 void IniReplacementTarget(const char* native, char* target, size_t size)
 {
+    struct stat st;
+    if (lstat(native, &st) == 0 && !S_ISLNK(st.st_mode)) {
+        snprintf(target, size, "%s", native);
+        return;
+    }
     char resolved[PATH_MAX];
     if (realpath(native, resolved) && strlen(resolved) < size) {
         memcpy(target, resolved, strlen(resolved) + 1);
