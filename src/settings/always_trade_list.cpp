@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "settings/option_table.h"
 #include "text/text.h"
 
 /* The one part of the plug-in that owns heap memory: names can be up to
@@ -95,24 +96,17 @@ void KeepLoadedNames()
  * thousand instructions a name. */
 static bool AppendNameKey(char* list, size_t size, size_t* used, int key, const char* name)
 {
-    char digits[12];
-    int count = 0;
-    unsigned number = (unsigned)key;
-    do {
-        digits[count++] = (char)('0' + number % 10);
-        number /= 10;
-    } while (number > 0);
-    const size_t prefix = sizeof NAME_KEY_PREFIX - 1, nameLength = strlen(name);
-    size_t length = prefix + (size_t)count + 1 + nameLength;
+    char digits[OptionTextSize];
+    NumberText(digits, sizeof digits, key);
+    const size_t prefix = sizeof NAME_KEY_PREFIX - 1, count = strlen(digits), nameLength = strlen(name);
+    size_t length = prefix + count + 1 + nameLength;
     if (length >= size - *used)
         return false;
     char* at = list + *used;
     memcpy(at, NAME_KEY_PREFIX, prefix);
-    at += prefix;
-    while (count > 0)
-        *at++ = digits[--count];
-    *at++ = '=';
-    memcpy(at, name, nameLength + 1);
+    memcpy(at + prefix, digits, count);
+    at[prefix + count] = '=';
+    memcpy(at + prefix + count + 1, name, nameLength + 1);
     *used += length + 1;
     return true;
 }
